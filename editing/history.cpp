@@ -31,78 +31,10 @@
 #include <unordered_map>
 
 #include "app/editorState.h"
+#include "editing/blockStore.h"
 #include "physics/spinWait.h"
 
 namespace tumbla {
-
-// The memory of freed blocks is kept, by size, for the blocks made next: a
-// step that stores much anew (a change of every value) then writes into
-// memory already in place, not into fresh pages, which the system must
-// clear and map one by one (on a virtual machine a fresh page can cost more
-// than reading the whole ball it holds records of). The history counts the
-// memory kept as memory it holds, and keeps no more than one snapshot may
-// need, within its bound.
-namespace {
-// What each block costs beyond its records: the allocator's header of each
-// allocation, and the shared count with its deleter.
-constexpr std::size_t allocationCost = 16;
-constexpr std::size_t sharedCountCost = 64;
-}  // namespace
-
-class blockStore {
-public:
-    std::atomic<std::size_t> bytes{0};      // counted bytes of the blocks alive
-    std::atomic<std::size_t> keptBytes{0};  // memory kept for reuse
-    std::size_t keepAtMost = 0;             // what one snapshot of the figure may need
-
-    blockStore() = default;
-    blockStore(const blockStore&) = delete;
-    blockStore& operator=(const blockStore&) = delete;
-    ~blockStore() { keepNoMoreThan(0); }
-
-    void* take(std::size_t size) {
-        if (keptBytes.load(std::memory_order_acquire) != 0) {
-            std::lock_guard<std::mutex> lock(mutex);
-            auto it = kept.find(size);
-            if (it != kept.end() && !it->second.empty()) {
-                void* memory = it->second.back();
-                it->second.pop_back();
-                keptBytes -= size + allocationCost;
-                return memory;
-            }
-        }
-        return ::operator new(size);
-    }
-
-    void give(void* memory, std::size_t size) {
-        std::lock_guard<std::mutex> lock(mutex);
-        kept[size].push_back(memory);
-        keptBytes += size + allocationCost;
-    }
-
-    // Frees kept memory, the largest blocks first, until at most `most`
-    // bytes are kept.
-    void keepNoMoreThan(std::size_t most) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (keptBytes <= most) return;
-        std::vector<std::size_t> sizes;
-        for (const auto& entry : kept) sizes.push_back(entry.first);
-        std::sort(sizes.rbegin(), sizes.rend());
-        for (std::size_t size : sizes) {
-            std::vector<void*>& memories = kept[size];
-            while (!memories.empty() && keptBytes > most) {
-                ::operator delete(memories.back());
-                memories.pop_back();
-                keptBytes -= size + allocationCost;
-            }
-            if (memories.empty()) kept.erase(size);
-        }
-    }
-
-private:
-    std::mutex mutex;
-    std::unordered_map<std::size_t, std::vector<void*>> kept;
-};
 
 void* takeBlockMemory(blockStore& store, std::size_t bytes) { return store.take(bytes); }
 void giveBlockMemory(blockStore& store, void* memory, std::size_t bytes) { store.give(memory, bytes); }
@@ -228,6 +160,18 @@ void trimKept(editHistory& h) {
     if (!h.blocks) return;
     const std::size_t live = h.bytes() - keptBytesOf(h);
     h.blocks->keepNoMoreThan(live < h.byteLimit ? std::min(h.blocks->keepAtMost, h.byteLimit - live) : 0);
+}
+
+// Kept memory that cannot be freed, in a region of which a block is still
+// in use, counts against the bound as well: steps farthest from the present
+// go until the history fits, as long as each stack keeps its newest step.
+void keepWithinBound(editHistory& h) {
+    trimKept(h);
+    for (std::deque<historyStep>* steps : {&h.undoSteps, &h.redoSteps})
+        while (steps->size() > 1 && h.bytes() > h.byteLimit) {
+            steps->pop_front();
+            trimKept(h);
+        }
 }
 
 template <typename T>
@@ -644,6 +588,7 @@ bool travel(editorState& e, std::deque<historyStep>& from, std::deque<historySte
     if (step.changesFileName) e.currentFileName = step.figure.fileName;
     if (step.play) e.mode = step.mode;
     if (kept) to.push_back(std::move(now));
+    keepWithinBound(h);
     h.heldOpen = 0;
     // A run redone into Play mode goes on: what is done in it joins it.
     h.playOpen = forward && step.play && e.mode == -1;
@@ -710,7 +655,7 @@ void editHistory::commitPending() {
     hasPending = false;
     while (undoSteps.size() > 1 && (undoSteps.size() > stepLimit || bytes() - keptBytesOf(*this) > byteLimit))
         undoSteps.pop_front();
-    trimKept(*this);
+    keepWithinBound(*this);
 }
 
 void editHistory::clear() {

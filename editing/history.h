@@ -66,10 +66,10 @@ static_assert(sizeof(ballFixed) == 4 * 4 && sizeof(ballValues) == 14 * 8 + 4 * 4
 static_assert(sizeof(linkFixed) == 2 * 8 + 4 * 4 && sizeof(linkValues) == 2 * 8 + 2 * 4, "link records have padding");
 static_assert(sizeof(tensionFixed) == 4 * 8 && sizeof(tensionValues) == 8, "tension records have padding");
 
-// Where the records of the history live (editing/history.cpp): it counts
-// the bytes of every block alive and keeps the memory of freed blocks for
-// the next snapshot's new blocks, so that they reuse memory already in place
-// instead of fresh pages.
+// Where the records of the history live (editing/blockStore.h): it counts
+// the bytes of every block alive, keeps the memory of freed blocks for the
+// next snapshot's new blocks, and gives a large figure's blocks memory in
+// regions of big pages.
 class blockStore;
 void* takeBlockMemory(blockStore& store, std::size_t bytes);
 void giveBlockMemory(blockStore& store, void* memory, std::size_t bytes);

@@ -1,0 +1,197 @@
+#include "editing/blockStore.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TUMBLA_POISON_KEPT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TUMBLA_POISON_KEPT 1
+#endif
+#endif
+
+#ifdef TUMBLA_POISON_KEPT
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace tumbla {
+
+namespace {
+
+// Under AddressSanitizer, memory kept in a region is marked unusable until
+// it is given out again, so a block used after it was freed is still caught.
+void markUnusable([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t size) {
+#ifdef TUMBLA_POISON_KEPT
+    ASAN_POISON_MEMORY_REGION(memory, size);
+#endif
+}
+
+void markUsable([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t size) {
+#ifdef TUMBLA_POISON_KEPT
+    ASAN_UNPOISON_MEMORY_REGION(memory, size);
+#endif
+}
+
+std::uintptr_t regionOf(const void* memory) {
+    return reinterpret_cast<std::uintptr_t>(memory) & ~(std::uintptr_t{blockStore::regionBytes} - 1);
+}
+
+// A region aligned to its size, so that a block finds its region by its
+// address, and the system may back it with one big page.
+void* mapRegion() {
+    constexpr std::size_t size = blockStore::regionBytes;
+#if defined(__linux__)
+    void* mapped = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + size - 1) & ~(std::uintptr_t{size} - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    if (aligned + size < start + 2 * size) munmap(reinterpret_cast<void*>(aligned + size), start + size - aligned);
+    void* region = reinterpret_cast<void*>(aligned);
+#if defined(MADV_HUGEPAGE)
+    madvise(region, size, MADV_HUGEPAGE);
+#endif
+    return region;
+#else
+    void* region = std::aligned_alloc(size, size);
+    if (!region) throw std::bad_alloc();
+    return region;
+#endif
+}
+
+void unmapRegion(void* region) {
+#if defined(__linux__)
+    munmap(region, blockStore::regionBytes);
+#else
+    std::free(region);
+#endif
+}
+
+}  // namespace
+
+blockStore::~blockStore() {
+    keepNoMoreThan(0);
+    // Every block is gone by now (each holds the store), so no region is in
+    // use; those left are freed whatever their count says.
+    for (const auto& region : regions) {
+        markUsable(reinterpret_cast<void*>(region.first), regionBytes);
+        unmapRegion(reinterpret_cast<void*>(region.first));
+    }
+}
+
+void* blockStore::take(std::size_t size) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (size <= largestRegionBlock && keepAtMost >= regionsFrom) return takeFromRegion(size);
+    auto it = keptSingles.find(size);
+    if (it != keptSingles.end() && !it->second.empty()) {
+        void* memory = it->second.back();
+        it->second.pop_back();
+        singleBytes -= size + allocationCost;
+        noteKept();
+        return memory;
+    }
+    return ::operator new(size);
+}
+
+void* blockStore::takeFromRegion(std::size_t size) {
+    void* memory = nullptr;
+    auto it = keptInRegions.find(size);
+    if (it != keptInRegions.end() && !it->second.empty()) {
+        memory = it->second.back();
+        it->second.pop_back();
+    } else {
+        if (static_cast<std::size_t>(end - cursor) < size) newRegion();
+        memory = cursor;
+        cursor += size;
+    }
+    ++regions[regionOf(memory)];
+    regionBytesInUse += size;
+    noteKept();
+    markUsable(memory, size);
+    return memory;
+}
+
+void blockStore::newRegion() {
+    char* region = static_cast<char*>(mapRegion());
+    markUnusable(region, regionBytes);
+    regions.emplace(reinterpret_cast<std::uintptr_t>(region), 0);
+    cursor = region;
+    end = region + regionBytes;
+}
+
+void blockStore::give(void* memory, std::size_t size) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto region = size <= largestRegionBlock ? regions.find(regionOf(memory)) : regions.end();
+    if (region != regions.end()) {
+        --region->second;
+        regionBytesInUse -= size;
+        keptInRegions[size].push_back(memory);
+        markUnusable(memory, size);
+    } else {
+        keptSingles[size].push_back(memory);
+        singleBytes += size + allocationCost;
+    }
+    noteKept();
+}
+
+void blockStore::noteKept() {
+    keptBytes.store(singleBytes + regions.size() * regionBytes - regionBytesInUse, std::memory_order_release);
+}
+
+void blockStore::keepNoMoreThan(std::size_t most) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (keptBytes <= most) return;
+    // Single blocks first, the largest first.
+    std::vector<std::size_t> sizes;
+    for (const auto& entry : keptSingles) sizes.push_back(entry.first);
+    std::sort(sizes.rbegin(), sizes.rend());
+    for (std::size_t size : sizes) {
+        std::vector<void*>& memories = keptSingles[size];
+        while (!memories.empty() && keptBytes > most) {
+            ::operator delete(memories.back());
+            memories.pop_back();
+            singleBytes -= size + allocationCost;
+            noteKept();
+        }
+        if (memories.empty()) keptSingles.erase(size);
+    }
+    if (keptBytes > most) freeRegions(most);
+}
+
+void blockStore::freeRegions(std::size_t most) {
+    std::vector<std::uintptr_t> freed;
+    for (auto it = regions.begin(); it != regions.end() && keptBytes > most;) {
+        if (it->second != 0) {
+            ++it;
+            continue;
+        }
+        freed.push_back(it->first);
+        it = regions.erase(it);
+        noteKept();
+    }
+    if (freed.empty()) return;
+    std::sort(freed.begin(), freed.end());
+    auto inFreed = [&](void* memory) { return std::binary_search(freed.begin(), freed.end(), regionOf(memory)); };
+    for (auto it = keptInRegions.begin(); it != keptInRegions.end();) {
+        std::erase_if(it->second, inFreed);
+        it = it->second.empty() ? keptInRegions.erase(it) : std::next(it);
+    }
+    if (end && inFreed(end - 1)) cursor = end = nullptr;
+    for (std::uintptr_t region : freed) {
+        markUsable(reinterpret_cast<void*>(region), regionBytes);
+        unmapRegion(reinterpret_cast<void*>(region));
+    }
+}
+
+std::size_t blockStore::regionCount() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return regions.size();
+}
+
+}  // namespace tumbla

@@ -1,0 +1,79 @@
+// Where the records of the undo history live.
+//
+// A step that stores much anew (a change of every value, the first step
+// after a large figure is opened) writes tens of megabytes. Written into
+// fresh pages of 4 KB, that costs a fault per page, which on a virtual
+// machine costs more than writing the page: 13 µs a page, 70 ms for a large
+// figure's snapshot. So the store keeps the memory of freed blocks, by size,
+// for the blocks made next, and the blocks of a large figure's snapshots
+// come from regions of 2 MB that the system may back with one big page each
+// (a fault per 2 MB instead of per 4 KB).
+//
+// The history counts the memory kept as memory it holds, and asks the store
+// to keep no more than one snapshot may need, within its bound. A region
+// goes back to the system once none of its blocks is in use.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace tumbla {
+
+// What each block costs beyond its records: the allocator's header of each
+// allocation, and the shared count with its deleter.
+constexpr std::size_t allocationCost = 16;
+constexpr std::size_t sharedCountCost = 64;
+
+class blockStore {
+public:
+    static constexpr std::size_t regionBytes = std::size_t{2} << 20;
+    // Larger blocks are allocated one by one.
+    static constexpr std::size_t largestRegionBlock = regionBytes / 8;
+
+    std::atomic<std::size_t> bytes{0};      // counted bytes of the blocks alive
+    std::atomic<std::size_t> keptBytes{0};  // memory held that no block uses
+    std::size_t keepAtMost = 0;             // what one snapshot of the figure may need
+    // Blocks come from regions while one snapshot may need at least this
+    // much; a small figure's history does not hold a region of 2 MB.
+    std::size_t regionsFrom = std::size_t{4} << 20;
+
+    blockStore() = default;
+    blockStore(const blockStore&) = delete;
+    blockStore& operator=(const blockStore&) = delete;
+    ~blockStore();
+
+    // Both may be called from two threads at once.
+    void* take(std::size_t size);
+    void give(void* memory, std::size_t size);
+
+    // Frees kept memory until at most `most` bytes are kept, or until no
+    // more can be freed: a region in which a block is still in use stays.
+    void keepNoMoreThan(std::size_t most);
+
+    std::size_t regionCount() const;
+
+private:
+    void* takeFromRegion(std::size_t size);
+    void newRegion();
+    void freeRegions(std::size_t most);
+    void noteKept();
+
+    mutable std::mutex mutex;
+    // Freed blocks allocated one by one, by size, and their bytes.
+    std::unordered_map<std::size_t, std::vector<void*>> keptSingles;
+    std::size_t singleBytes = 0;
+    // Regions by address, with how many of their blocks are in use; freed
+    // region blocks by size; the part of the newest region not yet given
+    // out.
+    std::unordered_map<std::uintptr_t, std::size_t> regions;
+    std::unordered_map<std::size_t, std::vector<void*>> keptInRegions;
+    std::size_t regionBytesInUse = 0;
+    char* cursor = nullptr;
+    char* end = nullptr;
+};
+
+}  // namespace tumbla
