@@ -76,6 +76,14 @@ void unmapRegion(void* region) {
 }  // namespace
 
 blockStore::~blockStore() {
+    if (helper.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        helperWakes.notify_one();
+        helper.join();
+    }
     keepNoMoreThan(0);
     // Every block is gone by now (each holds the store), so no region is in
     // use; those left are freed whatever their count says.
@@ -118,11 +126,66 @@ void* blockStore::takeFromRegion(std::size_t size) {
 }
 
 void blockStore::newRegion() {
-    char* region = static_cast<char*>(mapRegion());
-    markUnusable(region, regionBytes);
-    regions.emplace(reinterpret_cast<std::uintptr_t>(region), 0);
+    char* region = nullptr;
+    if (!prepared.empty()) {
+        region = prepared.back();
+        prepared.pop_back();
+    } else {
+        region = static_cast<char*>(mapRegion());
+        markUnusable(region, regionBytes);
+        regions.emplace(reinterpret_cast<std::uintptr_t>(region), 0);
+    }
     cursor = region;
     end = region + regionBytes;
+}
+
+bool blockStore::morePrepared() const { return keptBytes.load() + regionBytes <= preparedWanted; }
+
+void blockStore::prepareUpTo(std::size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex);
+    preparedWanted = keepAtMost >= regionsFrom ? bytes : 0;
+    if (!morePrepared()) return;
+    if (!helper.joinable()) helper = std::thread([this] { prepareRegions(); });
+    helperWakes.notify_one();
+}
+
+void blockStore::waitForPrepared() {
+    std::unique_lock<std::mutex> lock(mutex);
+    helperIdle.wait(lock, [&] { return !preparing && (!morePrepared() || !helper.joinable()); });
+}
+
+void blockStore::prepareRegions() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        helperWakes.wait(lock, [&] { return stopping || morePrepared(); });
+        if (stopping) return;
+        preparing = true;
+        lock.unlock();
+        char* region = nullptr;
+        try {
+            region = static_cast<char*>(mapRegion());
+        } catch (const std::bad_alloc&) {
+        }
+        // A write to every page: with big pages the first one maps all 2 MB.
+        for (std::size_t i = 0; region && i < regionBytes; i += 4096) static_cast<volatile char*>(region)[i] = 0;
+        lock.lock();
+        preparing = false;
+        if (!region) {
+            // Out of address space: the snapshots map their own regions, or
+            // fail where the history can handle it.
+            preparedWanted = 0;
+        } else if (!stopping && morePrepared()) {
+            markUnusable(region, regionBytes);
+            regions.emplace(reinterpret_cast<std::uintptr_t>(region), 0);
+            prepared.push_back(region);
+            noteKept();
+        } else {
+            lock.unlock();
+            unmapRegion(region);
+            lock.lock();
+        }
+        if (!morePrepared()) helperIdle.notify_all();
+    }
 }
 
 void blockStore::give(void* memory, std::size_t size) {
@@ -146,6 +209,7 @@ void blockStore::noteKept() {
 
 void blockStore::keepNoMoreThan(std::size_t most) {
     std::lock_guard<std::mutex> lock(mutex);
+    preparedWanted = std::min(preparedWanted, most);
     if (keptBytes <= most) return;
     // Single blocks first, the largest first.
     std::vector<std::size_t> sizes;
@@ -182,6 +246,7 @@ void blockStore::freeRegions(std::size_t most) {
         std::erase_if(it->second, inFreed);
         it = it->second.empty() ? keptInRegions.erase(it) : std::next(it);
     }
+    std::erase_if(prepared, inFreed);
     if (end && inFreed(end - 1)) cursor = end = nullptr;
     for (std::uintptr_t region : freed) {
         markUsable(reinterpret_cast<void*>(region), regionBytes);

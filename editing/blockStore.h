@@ -11,13 +11,19 @@
 //
 // The history counts the memory kept as memory it holds, and asks the store
 // to keep no more than one snapshot may need, within its bound. A region
-// goes back to the system once none of its blocks is in use.
+// goes back to the system once none of its blocks is in use. While the
+// history grows, a helper thread maps and touches new regions between
+// steps, up to what the history may keep, so that the fault of even a big
+// page (which may cost milliseconds the first time a virtual machine's
+// memory is used) falls outside the frame of a change.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -52,13 +58,23 @@ public:
 
     // Frees kept memory until at most `most` bytes are kept, or until no
     // more can be freed: a region in which a block is still in use stays.
+    // Also the most the helper may prepare from then on.
     void keepNoMoreThan(std::size_t most);
+
+    // Has the helper thread prepare regions, without waiting, until about
+    // `bytes` are kept (never more).
+    void prepareUpTo(std::size_t bytes);
+    // Waits until the helper has nothing left to prepare (for tests and
+    // benchmarks).
+    void waitForPrepared();
 
     std::size_t regionCount() const;
 
 private:
     void* takeFromRegion(std::size_t size);
     void newRegion();
+    void prepareRegions();
+    bool morePrepared() const;
     void freeRegions(std::size_t most);
     void noteKept();
 
@@ -74,6 +90,13 @@ private:
     std::size_t regionBytesInUse = 0;
     char* cursor = nullptr;
     char* end = nullptr;
+    // Regions mapped and touched ahead, none of their memory given out.
+    std::vector<char*> prepared;
+    std::size_t preparedWanted = 0;
+    bool preparing = false;  // the helper is mapping a region
+    bool stopping = false;
+    std::condition_variable helperWakes, helperIdle;
+    std::thread helper;
 };
 
 }  // namespace tumbla

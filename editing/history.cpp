@@ -154,12 +154,14 @@ blockStore& storeOf(editHistory& h) {
 std::size_t keptBytesOf(const editHistory& h) { return h.blocks ? h.blocks->keptBytes.load() : 0; }
 
 // Keeps no more freed memory than one snapshot may need, nor more than
-// leaves the history within its bound. Called wherever blocks may have
-// been freed.
+// leaves the history within its bound, and has that much ready for the
+// next snapshot. Called wherever blocks may have been freed.
 void trimKept(editHistory& h) {
     if (!h.blocks) return;
     const std::size_t live = h.bytes() - keptBytesOf(h);
-    h.blocks->keepNoMoreThan(live < h.byteLimit ? std::min(h.blocks->keepAtMost, h.byteLimit - live) : 0);
+    const std::size_t most = live < h.byteLimit ? std::min(h.blocks->keepAtMost, h.byteLimit - live) : 0;
+    h.blocks->keepNoMoreThan(most);
+    h.blocks->prepareUpTo(most);
 }
 
 // Kept memory that cannot be freed, in a region of which a block is still

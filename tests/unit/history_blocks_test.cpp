@@ -75,6 +75,31 @@ TEST(blockMemory, aLargeFiguresBlocksComeFromRegionsThatGoBackWhenUnused) {
     EXPECT_EQ(store.keptBytes, 0u);
 }
 
+TEST(blockMemory, regionsArePreparedAheadUpToTheAmountAskedAndFreedWithTheRest) {
+    blockStore store;
+    store.keepAtMost = store.regionsFrom;
+    store.prepareUpTo(3 * region + region / 2);
+    store.waitForPrepared();
+    EXPECT_EQ(store.regionCount(), 3u);
+    EXPECT_EQ(store.keptBytes, 3 * region);
+    // Blocks are taken from the prepared regions, not from new ones.
+    void* block = store.take(blockStore::largestRegionBlock);
+    std::memset(block, 1, blockStore::largestRegionBlock);
+    EXPECT_EQ(store.regionCount(), 3u);
+    // Asked for less, the helper prepares nothing more, and unused regions go.
+    store.keepNoMoreThan(0);
+    store.prepareUpTo(0);
+    store.waitForPrepared();
+    EXPECT_EQ(store.regionCount(), 1u);
+    store.give(block, blockStore::largestRegionBlock);
+    // A small figure's store prepares nothing.
+    store.keepAtMost = store.regionsFrom - 1;
+    store.keepNoMoreThan(0);
+    store.prepareUpTo(4 * region);
+    store.waitForPrepared();
+    EXPECT_EQ(store.regionCount(), 0u);
+}
+
 // A history whose every step is stored in regions, under a bound of a few
 // regions: changes of every value alternate with one ball placed, so that
 // steps of different sizes share regions and free them unevenly. After
