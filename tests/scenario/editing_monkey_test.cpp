@@ -1,5 +1,5 @@
 // Random input for a long run: pointer anywhere in or out of the window, both
-// buttons, the editing keys and every toolbar button. Nothing may crash or
+// buttons, the editing keys, undo and redo, and every toolbar button. Nothing may crash or
 // hang, and no value may become non-finite. File dialogs answer cancel.
 #include <gtest/gtest.h>
 
@@ -36,6 +36,12 @@ int monkeyFrames() {
     return text ? std::atoi(text) : defaultFrames;
 }
 
+// Another seed explores other paths in a longer run by hand.
+unsigned monkeySeed() {
+    const char* text = std::getenv("TUMBLA_MONKEY_SEED");
+    return text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 20240601u;
+}
+
 bool finite(double v) { return std::isfinite(v); }
 
 // Every value the editor keeps finite; a message names the first that is not.
@@ -57,11 +63,11 @@ std::string firstNonFinite(const editorState& e) {
 
 TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
     const int total = monkeyFrames();
-    std::mt19937 rng(20240601);
+    std::mt19937 rng(monkeySeed());
     auto chance = [&](int inN) { return std::uniform_int_distribution<int>(0, inN - 1)(rng) == 0; };
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
     const int keys[] = {keyLeftControl, keyRightControl, 'A', 'R', 'D', 'N', 'B', 'P', 'V', 'W', 'S',
-                        keyDelete, keyBackspace, keyLeft, keyRight, keySpace};
+                        'Z', 'Y', keyShift, keyDelete, keyBackspace, keyLeft, keyRight, keySpace};
 
     auto io = std::make_unique<headlessPlatform>();
     auto editor = std::make_unique<editorState>(*io);
