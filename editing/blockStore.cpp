@@ -132,11 +132,15 @@ void blockStore::newRegion() {
         prepared.pop_back();
     } else {
         region = static_cast<char*>(mapRegion());
-        markUnusable(region, regionBytes);
-        regions.emplace(reinterpret_cast<std::uintptr_t>(region), 0);
+        addRegion(region);
     }
     cursor = region;
     end = region + regionBytes;
+}
+
+void blockStore::addRegion(char* region) {
+    markUnusable(region, regionBytes);
+    regions.emplace(reinterpret_cast<std::uintptr_t>(region), 0);
 }
 
 bool blockStore::morePrepared() const { return keptBytes.load() + regionBytes <= preparedWanted; }
@@ -175,8 +179,7 @@ void blockStore::prepareRegions() {
             // fail where the history can handle it.
             preparedWanted = 0;
         } else if (!stopping && morePrepared()) {
-            markUnusable(region, regionBytes);
-            regions.emplace(reinterpret_cast<std::uintptr_t>(region), 0);
+            addRegion(region);
             prepared.push_back(region);
             noteKept();
         } else {

@@ -73,6 +73,8 @@ public:
 private:
     void* takeFromRegion(std::size_t size);
     void newRegion();
+    // Records a region just mapped, with none of its blocks in use.
+    void addRegion(char* region);
     void prepareRegions();
     bool morePrepared() const;
     void freeRegions(std::size_t most);
