@@ -1,6 +1,7 @@
 // Random input for a long run: pointer anywhere in or out of the window, both
-// buttons, the editing keys, undo and redo, and every toolbar button. Nothing may crash or
-// hang, and no value may become non-finite. File dialogs answer cancel.
+// buttons, the editing keys, undo and redo, and every toolbar button.
+// Nothing may crash or hang, and no value may become non-finite. File
+// dialogs answer cancel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
