@@ -16,15 +16,4 @@ editorState::editorState(platform& io) : io(io) {
     lastFilePath = io.applicationDirectory();
 }
 
-editorState::~editorState() {
-    retireFigure();
-    retireDerived();
-    for (ball* b : deadBalls) delete b;
-    for (link* l : deadLinks) delete l;
-    for (tension* t : deadTensions) delete t;
-    for (body* b : deadBodies) delete b;
-    for (bodyPair* p : deadPairs) delete p;
-    for (cluster* c : deadClusters) delete c;
-}
-
 }  // namespace tumbla

@@ -1,6 +1,8 @@
-// The one application object: every field of the editor and every operation,
-// grouped by subsystem. Each operation is defined in the folder of the
-// subsystem it belongs to, so this header is the map of the program.
+// The one application object: it owns the figure and everything around it
+// (view, mode, selection, settings for new objects, toolbar, history, file
+// state), and declares every operation of the editor, grouped by subsystem.
+// Each operation is defined in the folder of the subsystem it belongs to, so
+// this header is the map of the program.
 #pragma once
 
 #include <memory>
@@ -8,7 +10,9 @@
 #include <vector>
 
 #include "editing/history.h"
-#include "physics/entities.h"
+#include "editing/selection.h"
+#include "files/figureFile.h"
+#include "physics/figure.h"
 #include "platform/platform.h"
 #include "toolbar/toolbarPanel.h"
 
@@ -16,15 +20,9 @@ namespace tumbla {
 
 constexpr int paletteRows = 30;
 
-class relaxationSolver;
-struct relaxationSolverDeleter {
-    void operator()(relaxationSolver* s) const;  // physics/relaxation.cpp
-};
-
 class editorState {
 public:
     explicit editorState(platform& io);
-    ~editorState();
     editorState(const editorState&) = delete;
     editorState& operator=(const editorState&) = delete;
 
@@ -48,18 +46,17 @@ public:
     double viewTop = 0.0;
     double viewBottom = 700.0;
 
+    // The figure: every entity, its structure and its simulation.
+    figure fig;
+
     // Mode, selection and pointer state.
-    int mode = -1;  // 1 Draw, -1 Play
-    ball* mainBall = nullptr;
-    ball* selectedBall = nullptr;
-    link* selectedLink = nullptr;
-    ball* hoverBall = nullptr;
-    link* hoverLink = nullptr;
+    figureMode mode = figureMode::play;
+    ball* mainBall = nullptr;  // the figure's first ball, taken each frame
+    selection picked;
     int linkDragActive = 0;
     ball* linkEnds[2] = {nullptr, nullptr};
     int mouseReleased = 0;
     ball* heldBall = nullptr;
-    int jumpState = 0;
 
     // Settings given to new entities.
     double newBallSize = 20.0;
@@ -71,21 +68,6 @@ public:
     // Simulation.
     double timeStep = 1.0;
     int frameMark = 0;
-
-    // Entity collections. The master lists own the figure; the active lists
-    // hold extra references for one frame.
-    std::vector<ball*> allBalls;
-    std::vector<link*> allLinks;
-    std::vector<tension*> allTensions;
-    std::vector<link*> virtualLinks;
-    std::vector<body*> bodies;
-    std::vector<bodyPair*> bodyPairs;
-    std::vector<cluster*> clusters;
-    std::vector<body*> activeBodies;
-    std::vector<ball*> activeBalls;
-    std::vector<link*> activeLinks;
-    std::vector<tension*> activeTensions;
-    std::vector<bodyPair*> activeBodyPairs;
 
     // Animated palette.
     int paletteSize = paletteRows;
@@ -116,59 +98,27 @@ public:
     void updateView();
     double pointerWorldX();
     double pointerWorldY();
+    worldRect visibleWorld() const;  // the view's edges as updateView left them
+    void project(ball& b) const;     // its screen circle in the current view
 
-    // --- Entities and lifetime (physics/lifetime.cpp) ---
+    // --- The figure's frame (app/figureFrame.cpp) ---
     ball* newBall();  // construction defaults, random position and colour drawn in record order
-    link* newLink();
-    tension* newTension();
-    // Removed entities are retired, not freed: references held for the rest
-    // of the frame stay valid. collectGarbage frees what nothing names.
-    void retire(ball* b);
-    void retire(link* l);
-    void retire(tension* t);
-    void retireFigure();   // every ball, link, tension and virtual link; the lists emptied
-    void retireDerived();  // bodies, pairs and clusters replaced by regroup
-    void reserveRetired(std::size_t links, std::size_t tensions);  // before retiring many
-    void collectGarbage();
-
-    // --- Figure structure (physics/structure.cpp) ---
-    void regroup();
-    void rebuildTensions(int bodyNumber);
-    void deleteBall(ball* b, int regroupFlag);
-    void deleteLink(link* l);
-    void deleteVisible();
-    void clearScene();
+    link* newLink();  // construction defaults, random colour
+    void activateBodies();         // what the view shows is what the figure simulates
+    void collectGarbage();         // keeps what the editor still names
+    void updateEffectiveMasses();  // the held ball counts as pinned
     void removeStrayBalls();
-
-    // --- Active set (physics/activeSet.cpp) ---
-    void activateBodies();
-
-    // --- Time step (physics/timeStep.cpp) ---
-    void updateEffectiveMasses();
-    void pinAnchoredBalls();
-    void applyTensions(int drawMode);
-    void applyLinks();
-    void physicsStep();
-    // Threads of the relaxation passes; 0: TUMBLA_THREADS or the cores, at
-    // most two. Results are the same bits whatever the count.
-    int physicsThreads = 0;
-    std::unique_ptr<relaxationSolver, relaxationSolverDeleter> solver;
-
-    // --- Collisions (physics/collisions.cpp) ---
-    void collisionPasses();
-    void collideBallLink(ball* p, link* l);
-    void collideBalls(ball* p, ball* q);
-
-    // --- Mouse dragging (physics/dragging.cpp) ---
-    void grabBall();
-    void moveHeldBall();
-
-    // --- Draw-mode tools (editing/drawTools.cpp) ---
-    void handleEditKeys();
-    void updateHover();
-    void placeBall();
-    void updateLinkTool();
+    void clearScene();             // "New Level": an empty figure, view and settings as at start
+    stepInput frameInput();        // what this frame hands the figure
     void applyMainBallRules();
+    void physicsStep();
+
+    // --- Draw-mode tools (editing/, one file each) ---
+    void handleEditKeys();    // editKeys.cpp: Control + A R D N B over what is visible, P
+    void updateHover();       // hover.cpp: what the pointer is over, and picking a link
+    void placeBall();         // placeBall.cpp
+    void updateLinkTool();    // linkTool.cpp
+    void grabBall();          // grabTool.cpp: the right button, or left Control + left
 
     // --- Editing commands (editing/commands.cpp) ---
     void handleToolbarCommands();
@@ -177,8 +127,8 @@ public:
 
     // --- Figure files (files/figureFile.cpp) ---
     void numberBalls();
-    bool writeFigureFile(const std::string& path, int onScreenOnly, int plainHeaders);
-    bool readFigureFile(int replace, const std::string& path);
+    bool writeFigureFile(const std::string& path, figurePart part, headerStyle headers);
+    bool readFigureFile(readMode how, const std::string& path);
 
     // --- File commands (files/fileCommands.cpp) ---
     void saveFile();
@@ -206,17 +156,16 @@ public:
 
     // --- Drawing (render/drawFigure.cpp) ---
     void drawFigure();
+    void drawBall(ball& b);
+    void drawLink(link& l);
     std::vector<drawItem> drawList;  // reused every frame
     std::vector<drawItem> drawScratch;     // the sort's second buffer, reused
     std::vector<std::size_t> drawRuns;     // the sort's runs, reused
 
 private:
-    std::vector<ball*> deadBalls;
-    std::vector<link*> deadLinks;
-    std::vector<tension*> deadTensions;
-    std::vector<body*> deadBodies;
-    std::vector<bodyPair*> deadPairs;
-    std::vector<cluster*> deadClusters;
+    // What the editor names, gathered for the garbage collection; reused.
+    std::vector<ball*> namedBalls;
+    std::vector<link*> namedLinks;
 };
 
 }  // namespace tumbla

@@ -15,28 +15,28 @@ bool editorState::runFrame() {
     handleHistoryKeys();
     updateTitle();
     io.clearScreen();
-    mainBall = allBalls.empty() ? nullptr : allBalls.front();
+    mainBall = fig.allBalls.empty() ? nullptr : fig.allBalls.front();
     handleEditKeys();
     activateBodies();
     collectGarbage();
     updateTimeStep();
     updateEffectiveMasses();
-    if (mode == 1) updateHover();
+    if (mode == figureMode::draw) updateHover();
     enforceDrawWhenEmpty();
     updateView();
     removeStrayBalls();
-    drawBackgroundGrid(mode + 1);
+    drawBackgroundGrid(static_cast<int>(mode) + 1);
     drawStatusLine();
     handleToolbarCommands();
     animatePalette();
-    if (mode == 1) placeBall();
-    if (mode == 1) updateLinkTool();
+    if (mode == figureMode::draw) placeBall();
+    if (mode == figureMode::draw) updateLinkTool();
     grabBall();
     applyMainBallRules();
     physicsStep();
     drawFigure();
-    if (mode == 1)
-        for (link* l : virtualLinks) l->drawLink();
+    if (mode == figureMode::draw)
+        for (link* l : fig.virtualLinks) drawLink(*l);
     toolbar->update();
     toolbar->draw();
     io.present();
@@ -54,7 +54,7 @@ void editorState::updateTitle() {
 void editorState::updateTimeStep() { timeStep = 1.0; }
 
 void editorState::enforceDrawWhenEmpty() {
-    if (allBalls.empty()) mode = 1;
+    if (fig.allBalls.empty()) mode = figureMode::draw;
 }
 
 void editorState::animatePalette() {

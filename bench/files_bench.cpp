@@ -10,7 +10,7 @@
 
 #include "app/editorState.h"
 #include "bench/benchWorld.h"
-#include "tests/support/figures.h"
+#include "tests/support/editorFigures.h"
 
 using namespace tumbla;
 
@@ -37,7 +37,7 @@ void writeLargeFigure(benchmark::State& state) {
     auto w = largeFigure();
     for (auto _ : state) {
         w->ed.numberBalls();
-        benchmark::DoNotOptimize(w->ed.writeFigureFile(path, 0, 0));
+        benchmark::DoNotOptimize(w->ed.writeFigureFile(path, figurePart::everything, headerStyle::spaced));
     }
 }
 BENCHMARK(writeLargeFigure)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -46,10 +46,10 @@ void readLargeFigure(benchmark::State& state) {
     {
         auto w = largeFigure();
         w->ed.numberBalls();
-        w->ed.writeFigureFile(path, 0, 0);
+        w->ed.writeFigureFile(path, figurePart::everything, headerStyle::spaced);
     }
     world w;
-    for (auto _ : state) benchmark::DoNotOptimize(w.ed.readFigureFile(1, path));
+    for (auto _ : state) benchmark::DoNotOptimize(w.ed.readFigureFile(readMode::replace, path));
     std::remove(path.c_str());
 }
 BENCHMARK(readLargeFigure)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -59,9 +59,9 @@ BENCHMARK(readLargeFigure)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 void drawReferenceFigure(benchmark::State& state) {
     world w;
     figures::addReferenceGrid(w.ed);
-    w.ed.mode = 1;
-    w.ed.viewCentreX = w.ed.allBalls.front()->x;
-    w.ed.viewCentreY = w.ed.allBalls.front()->y;
+    w.ed.mode = figureMode::draw;
+    w.ed.viewCentreX = w.ed.fig.allBalls.front()->x;
+    w.ed.viewCentreY = w.ed.fig.allBalls.front()->y;
     w.ed.updateView();
     w.ed.activateBodies();
     w.io.recordCalls = state.range(0) != 0;

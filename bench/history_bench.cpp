@@ -19,7 +19,7 @@
 #include "app/editorState.h"
 #include "bench/benchWorld.h"
 #include "editing/view.h"
-#include "tests/support/figures.h"
+#include "tests/support/editorFigures.h"
 
 using namespace tumbla;
 
@@ -36,9 +36,9 @@ std::unique_ptr<world> makeBigFigure() {
     g.spacing = 30;
     figures::addGrid(ed, g);
     for (int i = 0; i < 1000; ++i)
-        figures::addVirtualLink(ed, ed.allBalls[i * 97], ed.allBalls[(i * 89 + 5000) % 100000]);
+        figures::addVirtualLink(ed, ed.fig.allBalls[i * 97], ed.fig.allBalls[(i * 89 + 5000) % 100000]);
     figures::finish(ed);
-    ed.mode = 1;
+    ed.mode = figureMode::draw;
     return w;
 }
 
@@ -66,13 +66,13 @@ void changeBetweenSteps(world& w, stepKind kind, benchmark::IterationCount i) {
     switch (kind) {
         case resizeEverything: {
             const double f = (i % 2) ? valueStep : 1.0 / valueStep;
-            for (ball* b : w.ed.allBalls) b->radius *= f;
-            for (tumbla::link* l : w.ed.allLinks) l->restLength *= f;
-            for (tension* t : w.ed.allTensions) t->strength *= f;
+            for (ball* b : w.ed.fig.allBalls) b->radius *= f;
+            for (tumbla::link* l : w.ed.fig.allLinks) l->restLength *= f;
+            for (tension* t : w.ed.fig.allTensions) t->strength *= f;
             break;
         }
         case deleteNearStart:
-            w.ed.deleteBall(w.ed.allBalls[1 + i % 1000], 1);
+            w.ed.fig.deleteBall(w.ed.fig.allBalls[1 + i % 1000], afterRemoval::regroup);
             break;
         case afterUndo:
             w.ed.undo();
@@ -106,8 +106,8 @@ void recordStep(benchmark::State& state) {
         state.ResumeTiming();
     }
     const editHistory& h = w.ed.history;
-    state.counters["balls"] = static_cast<double>(w.ed.allBalls.size());
-    state.counters["tensions"] = static_cast<double>(w.ed.allTensions.size());
+    state.counters["balls"] = static_cast<double>(w.ed.fig.allBalls.size());
+    state.counters["tensions"] = static_cast<double>(w.ed.fig.allTensions.size());
     state.counters["steps"] = static_cast<double>(h.undoSteps.size());
     state.counters["MB"] = static_cast<double>(h.bytes()) / (1 << 20);
 }

@@ -19,7 +19,7 @@
 #include "bench/benchWorld.h"
 #include "physics/atan2Wide.h"
 #include "physics/geometry.h"
-#include "tests/support/figures.h"
+#include "tests/support/editorFigures.h"
 
 using namespace tumbla;
 
@@ -30,9 +30,9 @@ using world = benchWorld;
 std::unique_ptr<world> referenceFigure(int threads) {
     auto w = std::make_unique<world>();
     figures::addReferenceGrid(w->ed);
-    w->ed.physicsThreads = threads;
-    w->ed.mode = -1;
-    w->ed.mainBall = w->ed.allBalls.front();
+    w->ed.fig.physicsThreads = threads;
+    w->ed.mode = figureMode::play;
+    w->ed.mainBall = w->ed.fig.allBalls.front();
     w->ed.updateView();
     return w;
 }
@@ -74,7 +74,7 @@ BENCHMARK(playFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime
 void physicsFrame(benchmark::State& state) {
     onReferenceFigure(state, [](world& w) {
         editorState& ed = w.ed;
-        ed.mainBall = ed.allBalls.front();
+        ed.mainBall = ed.fig.allBalls.front();
         ed.activateBodies();
         ed.collectGarbage();
         ed.updateEffectiveMasses();
@@ -93,8 +93,8 @@ void plainPasses(benchmark::State& state) {
     ed.updateEffectiveMasses();
     for (auto _ : state)
         for (int pass = 0; pass < 20; ++pass) {
-            ed.applyTensions(0);
-            ed.applyLinks();
+            ed.fig.applyTensions(0, 1.0);
+            ed.fig.applyLinks();
         }
 }
 BENCHMARK(plainPasses)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", least);
@@ -143,11 +143,11 @@ std::unique_ptr<world> largeFigure() {
     auto w = std::make_unique<world>();
     editorState& ed = w->ed;
     const int rows = 400, columns = 250;
-    ed.allBalls.reserve(rows * columns);
+    ed.fig.allBalls.reserve(rows * columns);
     for (int r = 0; r < rows; ++r)
         for (int k = 0; k < columns; ++k) figures::addBall(ed, k * 30.0, r * 30.0, 6.0);
-    auto at = [&](int r, int k) { return ed.allBalls[r * columns + k]; };
-    ed.allLinks.reserve(3 * rows * columns);
+    auto at = [&](int r, int k) { return ed.fig.allBalls[r * columns + k]; };
+    ed.fig.allLinks.reserve(3 * rows * columns);
     for (int r = 0; r < rows; ++r)
         for (int k = 0; k < columns; ++k) {
             if (k + 1 < columns) figures::addLink(ed, at(r, k), at(r, k + 1));
@@ -161,15 +161,15 @@ void regroupAndTensions(benchmark::State& state) {
     auto w = largeFigure();
     editorState& ed = w->ed;
     for (auto _ : state) {
-        ed.regroup();
-        const int bodies = static_cast<int>(ed.bodies.size());
-        for (int g = 1; g <= bodies; ++g) ed.rebuildTensions(g);
+        ed.fig.regroup();
+        const int bodies = static_cast<int>(ed.fig.bodies.size());
+        for (int g = 1; g <= bodies; ++g) ed.fig.rebuildTensions(g);
         state.PauseTiming();
         ed.collectGarbage();
         state.ResumeTiming();
     }
-    state.counters["links"] = static_cast<double>(ed.allLinks.size());
-    state.counters["tensions"] = static_cast<double>(ed.allTensions.size());
+    state.counters["links"] = static_cast<double>(ed.fig.allLinks.size());
+    state.counters["tensions"] = static_cast<double>(ed.fig.allTensions.size());
 }
 BENCHMARK(regroupAndTensions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->ComputeStatistics("min", least);
 
@@ -182,11 +182,11 @@ void removeAll(benchmark::State& state) {
         editorState& ed = w->ed;
         figures::finish(ed);
         ed.viewLeft = -1e6, ed.viewRight = 1e6, ed.viewTop = -1e6, ed.viewBottom = 1e6;
-        ed.mainBall = ed.allBalls.front();
+        ed.mainBall = ed.fig.allBalls.front();
         ed.activateBodies();
         state.ResumeTiming();
         if (visible)
-            ed.deleteVisible();
+            ed.fig.deleteVisible(ed.mainBall);
         else
             ed.clearScene();
         state.PauseTiming();

@@ -64,75 +64,75 @@ void valueRow(toolbarButton& plus, toolbarButton& minus, Act act) {
 }  // namespace
 
 void editorState::toggleMode() {
-    if (mode == 1) notePlay();
-    if (mode == 1) selectedBall = nullptr;
-    selectedLink = nullptr;
-    if (mode == 1) regroup();
-    mode = -mode;
+    if (mode == figureMode::draw) notePlay();
+    if (mode == figureMode::draw) picked.selectedBall = nullptr;
+    picked.selectedLink = nullptr;
+    if (mode == figureMode::draw) fig.regroup();
+    mode = mode == figureMode::draw ? figureMode::play : figureMode::draw;
 }
 
 void editorState::handleToolbarCommands() {
     toolbarPanel& t = *toolbar;
 
     valueRow(t.resizePlus, t.resizeMinus, [&](bool up) {
-        if (!activeBalls.empty()) noteHeldChange(heldResizeRow);
-        for (ball* b : activeBalls) stepValue(b->radius, up);
-        for (link* l : activeLinks) {
+        if (!fig.activeBalls.empty()) noteHeldChange(heldResizeRow);
+        for (ball* b : fig.activeBalls) stepValue(b->radius, up);
+        for (link* l : fig.activeLinks) {
             stepValue(l->restLength, up);
             stepValue(l->width, up);
         }
-        for (tension* s : activeTensions) stepValue(s->strength, up);
+        for (tension* s : fig.activeTensions) stepValue(s->strength, up);
     });
 
-    if (!selectedLink)
+    if (!picked.selectedLink)
         valueRow(t.linkWidthPlus, t.linkWidthMinus, [&](bool up) {
-            if (!activeLinks.empty()) noteHeldChange(heldLinkWidthRow);
-            for (link* l : activeLinks) stepValue(l->width, up);
+            if (!fig.activeLinks.empty()) noteHeldChange(heldLinkWidthRow);
+            for (link* l : fig.activeLinks) stepValue(l->width, up);
             stepValue(newLinkWidth, up);
         });
 
-    if (!selectedBall) {
+    if (!picked.selectedBall) {
         valueRow(t.ballMassPlus, t.ballMassMinus, [&](bool up) {
-            if (!activeBalls.empty()) noteHeldChange(heldBallMassRow);
-            for (ball* b : activeBalls) stepValue(b->mass, up);
+            if (!fig.activeBalls.empty()) noteHeldChange(heldBallMassRow);
+            for (ball* b : fig.activeBalls) stepValue(b->mass, up);
             stepValue(newBallMass, up);
         });
         valueRow(t.ballSizePlus, t.ballSizeMinus, [&](bool up) {
-            if (!activeBalls.empty()) noteHeldChange(heldBallSizeRow);
-            for (ball* b : activeBalls) stepValue(b->radius, up);
+            if (!fig.activeBalls.empty()) noteHeldChange(heldBallSizeRow);
+            for (ball* b : fig.activeBalls) stepValue(b->radius, up);
             stepValue(newBallSize, up);
         });
         valueRow(t.anglePlus, t.angleMinus, [&](bool up) {
-            if (!activeBalls.empty()) noteHeldChange(heldAngleRow);
-            for (ball* b : activeBalls) stepValue(b->angleStrength, up);
-            for (tension* s : activeTensions) stepValue(s->strength, up);
+            if (!fig.activeBalls.empty()) noteHeldChange(heldAngleRow);
+            for (ball* b : fig.activeBalls) stepValue(b->angleStrength, up);
+            for (tension* s : fig.activeTensions) stepValue(s->strength, up);
             stepValue(newAngleStrength, up);
         });
     }
 
-    if (selectedBall) {
+    if (picked.selectedBall) {
         valueRow(t.anglePlus, t.angleMinus, [&](bool up) {
             noteHeldChange(heldAngleRow);
-            stepValue(selectedBall->angleStrength, up);
-            rebuildTensions(selectedBall->bodyNumber);  // the tensions take the new strength
+            stepValue(picked.selectedBall->angleStrength, up);
+            fig.rebuildTensions(picked.selectedBall->bodyNumber);  // the tensions take the new strength
             stepValue(newAngleStrength, up);
         });
         valueRow(t.ballSizePlus, t.ballSizeMinus, [&](bool up) {
             noteHeldChange(heldBallSizeRow);
-            stepValue(selectedBall->radius, up);
+            stepValue(picked.selectedBall->radius, up);
             stepValue(newBallSize, up);
         });
         valueRow(t.ballMassPlus, t.ballMassMinus, [&](bool up) {
             noteHeldChange(heldBallMassRow);
-            stepValue(selectedBall->mass, up);
+            stepValue(picked.selectedBall->mass, up);
             stepValue(newBallMass, up);
         });
     }
 
-    if (selectedLink)
+    if (picked.selectedLink)
         valueRow(t.linkWidthPlus, t.linkWidthMinus, [&](bool up) {
             noteHeldChange(heldLinkWidthRow);
-            stepValue(selectedLink->width, up);
+            stepValue(picked.selectedLink->width, up);
             stepValue(newLinkWidth, up);
         });
 
@@ -143,49 +143,49 @@ void editorState::handleToolbarCommands() {
         // The kind, anchor and roll buttons are placed only while something
         // is selected; out of that state they keep an old placement and must
         // not act.
-        const bool kindPressed = (selectedBall || selectedLink) && t.kindButton.held(mouseLeft);
+        const bool kindPressed = (picked.selectedBall || picked.selectedLink) && t.kindButton.held(mouseLeft);
         if (kindPressed) noteChange();
-        if (kindPressed && selectedBall) selectedBall->kind = nextBallKind(selectedBall->kind);
-        if (kindPressed && selectedLink) selectedLink->kind = nextLinkKind(selectedLink->kind);
-        if (selectedBall) {
+        if (kindPressed && picked.selectedBall) picked.selectedBall->kind = nextBallKind(picked.selectedBall->kind);
+        if (kindPressed && picked.selectedLink) picked.selectedLink->kind = nextLinkKind(picked.selectedLink->kind);
+        if (picked.selectedBall) {
             if (t.anchorButton.held(mouseLeft)) {
                 noteBallChange();
-                if (selectedBall->anchored == 1) {
-                    selectedBall->anchored = 0;
+                if (picked.selectedBall->anchored == 1) {
+                    picked.selectedBall->anchored = 0;
                 } else {
-                    selectedBall->anchored = 1;
-                    selectedBall->anchorX = selectedBall->x;
-                    selectedBall->anchorY = selectedBall->y;
+                    picked.selectedBall->anchored = 1;
+                    picked.selectedBall->anchorX = picked.selectedBall->x;
+                    picked.selectedBall->anchorY = picked.selectedBall->y;
                 }
             }
-            newBallAnchored = selectedBall->anchored;
+            newBallAnchored = picked.selectedBall->anchored;
         }
-        if (selectedBall && t.rollButton.held(mouseLeft)) {
+        if (picked.selectedBall && t.rollButton.held(mouseLeft)) {
             noteBallChange();
-            selectedBall->rolls = selectedBall->rolls == 1 ? 0 : 1;
+            picked.selectedBall->rolls = picked.selectedBall->rolls == 1 ? 0 : 1;
         }
         if (t.modeButton.held(mouseLeft)) toggleMode();
 
         auto deleteSelection = [&] {
-            if (selectedBall || selectedLink) noteChange();
-            deleteBall(selectedBall, 1);
-            deleteLink(selectedLink);
-            selectedBall = nullptr;
-            selectedLink = nullptr;
+            if (picked.selectedBall || picked.selectedLink) noteChange();
+            fig.deleteBall(picked.selectedBall, afterRemoval::regroup);
+            fig.deleteLink(picked.selectedLink);
+            picked.selectedBall = nullptr;
+            picked.selectedLink = nullptr;
         };
         if (io.keyDown(keyDelete) || io.keyDown(keyBackspace)) deleteSelection();
         if (t.deleteButton.held(mouseLeft)) {
-            if (!selectedBall && !selectedLink) {
-                if (!activeBalls.empty()) noteChange();
-                deleteVisible();
-                mode = 1;
+            if (!picked.selectedBall && !picked.selectedLink) {
+                if (!fig.activeBalls.empty()) noteChange();
+                fig.deleteVisible(mainBall);
+                mode = figureMode::draw;
             } else {
                 deleteSelection();
             }
         }
         if (t.selectButton.held(mouseLeft)) {
-            selectedBall = nullptr;
-            selectedLink = nullptr;
+            picked.selectedBall = nullptr;
+            picked.selectedLink = nullptr;
         }
         // A file command that reads nothing, or changes nothing, leaves no step.
         auto fileCommand = [&](auto command) {
@@ -195,8 +195,8 @@ void editorState::handleToolbarCommands() {
         };
         if (t.newLevelButton.held(mouseLeft)) fileCommand([&] { clearScene(); });
         if (t.revertButton.held(mouseLeft)) fileCommand([&] { revertToSaved(); });
-        if (t.openButton.held(mouseLeft)) fileCommand([&] { readFigureFile(1, ""); });
-        if (t.addObjectButton.held(mouseLeft)) fileCommand([&] { readFigureFile(0, ""); });
+        if (t.openButton.held(mouseLeft)) fileCommand([&] { readFigureFile(readMode::replace, ""); });
+        if (t.addObjectButton.held(mouseLeft)) fileCommand([&] { readFigureFile(readMode::add, ""); });
         if (t.saveButton.held(mouseLeft)) saveFile();
         if (t.saveAsButton.held(mouseLeft)) saveFileAs();
         if (t.saveOnScreenButton.held(mouseLeft)) saveOnScreen();
@@ -213,13 +213,13 @@ void editorState::clampValues() {
     limit(newBallSize, 1.0, 1000.0);
     limit(newLinkWidth, 1.0, 1000.0);
     limit(newBallMass, massLowest, 9999.0);
-    for (tension* s : allTensions) limit(s->strength, angleStrengthLowest, angleStrengthHighest);
-    for (ball* b : allBalls) {
+    for (tension* s : fig.allTensions) limit(s->strength, angleStrengthLowest, angleStrengthHighest);
+    for (ball* b : fig.allBalls) {
         limit(b->radius, 0.5, 1000.0);
         limit(b->angleStrength, angleStrengthLowest, angleStrengthHighest);
         limit(b->mass, massLowest, 100.0);
     }
-    for (link* l : allLinks) limit(l->width, 0.5, 1000.0);
+    for (link* l : fig.allLinks) limit(l->width, 0.5, 1000.0);
 }
 
 }  // namespace tumbla

@@ -479,7 +479,7 @@ struct snapshotReaders {
 
 namespace {
 
-void restoreLinks(editorState& e, std::vector<link*>& links, const linkRecords& records,
+void restoreLinks(std::vector<link*>& links, const linkRecords& records,
                   const serialTable<ball*>& balls) {
     links.reserve(records.size());
     records.forEach([&](std::uint64_t serial, const linkFixed& f, const linkValues& v) {
@@ -488,7 +488,6 @@ void restoreLinks(editorState& e, std::vector<link*>& links, const linkRecords& 
         if (!a || !b) return;
         link* l = new link;
         l->serial = serial;
-        l->owner = &e;
         l->kind = static_cast<entityKind>(v.kind);
         l->ballA = a;
         l->ballB = b;
@@ -522,14 +521,14 @@ void restoreTensions(std::vector<tension*>& tensions, const tensionRecords& reco
 // a hook; it always shortens a list.
 bool structureReusable(const editorState& e) {
     const figureSnapshot& last = e.history.last;
-    return e.history.structureCurrent && last.links.size() == e.allLinks.size() &&
-           last.tensions.size() == e.allTensions.size() && last.virtualLinks.size() == e.virtualLinks.size();
+    return e.history.structureCurrent && last.links.size() == e.fig.allLinks.size() &&
+           last.tensions.size() == e.fig.allTensions.size() && last.virtualLinks.size() == e.fig.virtualLinks.size();
 }
 
 // The most a snapshot of the figure as it is now adds to the history.
 std::size_t snapshotBytesOf(const editorState& e) {
     return sizeof(historyStep) +
-           figureSnapshot::bytesFor(e.allBalls.size(), e.allLinks.size(), e.allTensions.size(), e.virtualLinks.size());
+           figureSnapshot::bytesFor(e.fig.allBalls.size(), e.fig.allLinks.size(), e.fig.allTensions.size(), e.fig.virtualLinks.size());
 }
 
 // What a change may touch besides balls.
@@ -551,7 +550,7 @@ void noteTouched(editHistory& h, unsigned touched) {
 // run gathers everything done in it.
 void recordChange(editorState& e, unsigned touched) {
     editHistory& h = e.history;
-    const bool partOfRun = e.mode == -1 && h.playOpen;
+    const bool partOfRun = e.mode == figureMode::play && h.playOpen;
     if (!partOfRun) h.playOpen = false;
     if (!partOfRun && !h.hasPending) {
         const std::size_t most = snapshotBytesOf(e);
@@ -593,7 +592,7 @@ bool travel(editorState& e, std::deque<historyStep>& from, std::deque<historySte
     keepWithinBound(h);
     h.heldOpen = 0;
     // A run redone into Play mode goes on: what is done in it joins it.
-    h.playOpen = forward && step.play && e.mode == -1;
+    h.playOpen = forward && step.play && e.mode == figureMode::play;
     return true;
 }
 
@@ -770,19 +769,19 @@ void editorState::captureFigure(figureSnapshot& s) {
     // when a change may have touched them.
     const bool structure = !structureReusable(*this);
     const std::size_t toRead =
-        allBalls.size() + (structure ? allLinks.size() + allTensions.size() + virtualLinks.size() : 0);
+        fig.allBalls.size() + (structure ? fig.allLinks.size() + fig.allTensions.size() + fig.virtualLinks.size() : 0);
     // Long lists are cut into pieces, which two threads take in turn; a
     // small figure is not worth waking the second thread.
     const bool twoThreads = toRead >= entitiesWorthAThread;
     auto piecesOf = [&](std::size_t n) {
         return twoThreads ? std::clamp<std::size_t>(n / entitiesAPiece, 1, maxPieces) : 1;
     };
-    read.balls.begin(last.balls, allBalls, false, counter, piecesOf(allBalls.size()));
+    read.balls.begin(last.balls, fig.allBalls, false, counter, piecesOf(fig.allBalls.size()));
     if (structure) {
-        read.links.begin(last.links, allLinks, h.linkValuesCurrent, counter, piecesOf(allLinks.size()));
-        read.tensions.begin(last.tensions, allTensions, h.tensionValuesCurrent, counter, piecesOf(allTensions.size()));
-        read.virtualLinks.begin(last.virtualLinks, virtualLinks, h.linkValuesCurrent, counter,
-                                piecesOf(virtualLinks.size()));
+        read.links.begin(last.links, fig.allLinks, h.linkValuesCurrent, counter, piecesOf(fig.allLinks.size()));
+        read.tensions.begin(last.tensions, fig.allTensions, h.tensionValuesCurrent, counter, piecesOf(fig.allTensions.size()));
+        read.virtualLinks.begin(last.virtualLinks, fig.virtualLinks, h.linkValuesCurrent, counter,
+                                piecesOf(fig.virtualLinks.size()));
     }
     // The pieces of every list to read, numbered in one run.
     const std::size_t ballPieces = read.balls.pieces();
@@ -830,15 +829,14 @@ void editorState::captureFigure(figureSnapshot& s) {
 }
 
 void editorState::restoreFigure(const figureSnapshot& s) {
-    retireFigure();
+    fig.retireFigure();
 
     serialTable<ball*> byId;
     byId.reset(s.balls.size());
-    allBalls.reserve(s.balls.size());
+    fig.allBalls.reserve(s.balls.size());
     s.balls.forEach([&](std::uint64_t serial, const ballFixed& f, const ballValues& r) {
         ball* b = new ball;
         b->serial = serial;
-        b->owner = this;
         b->rolls = r.rolls;
         b->kind = static_cast<entityKind>(r.kind);
         b->angleStrength = r.angleStrength;
@@ -858,12 +856,12 @@ void editorState::restoreFigure(const figureSnapshot& s) {
         b->y = r.y;
         b->radius = r.radius;
         std::copy(std::begin(f.colour), std::end(f.colour), b->colour);
-        allBalls.push_back(b);
+        fig.allBalls.push_back(b);
         byId.add(serial, b);
     });
-    restoreLinks(*this, allLinks, s.links, byId);
-    restoreTensions(allTensions, s.tensions, byId);
-    restoreLinks(*this, virtualLinks, s.virtualLinks, byId);
+    restoreLinks(fig.allLinks, s.links, byId);
+    restoreTensions(fig.allTensions, s.tensions, byId);
+    restoreLinks(fig.virtualLinks, s.virtualLinks, byId);
     // The entities are new but have the serial numbers and fields of the
     // snapshot, which the next snapshot therefore shares whole.
     editHistory& h = history;
@@ -871,21 +869,21 @@ void editorState::restoreFigure(const figureSnapshot& s) {
     trimKept(h);
     h.structureCurrent = h.linkValuesCurrent = h.tensionValuesCurrent = true;
     if (!h.readers) h.readers = std::make_shared<snapshotReaders>();
-    h.readers->balls.remember(allBalls, s.balls);
-    h.readers->links.remember(allLinks, s.links);
-    h.readers->tensions.remember(allTensions, s.tensions);
-    h.readers->virtualLinks.remember(virtualLinks, s.virtualLinks);
+    h.readers->balls.remember(fig.allBalls, s.balls);
+    h.readers->links.remember(fig.allLinks, s.links);
+    h.readers->tensions.remember(fig.allTensions, s.tensions);
+    h.readers->virtualLinks.remember(fig.virtualLinks, s.virtualLinks);
 
     // Nothing may name the entities just replaced.
-    selectedBall = nullptr;
-    selectedLink = nullptr;
-    hoverBall = nullptr;
-    hoverLink = nullptr;
+    picked.selectedBall = nullptr;
+    picked.selectedLink = nullptr;
+    picked.hoverBall = nullptr;
+    picked.hoverLink = nullptr;
     heldBall = nullptr;
     linkDragActive = 0;
     linkEnds[0] = linkEnds[1] = nullptr;
-    mainBall = allBalls.empty() ? nullptr : allBalls.front();
-    regroup();
+    mainBall = fig.allBalls.empty() ? nullptr : fig.allBalls.front();
+    fig.regroup();
 }
 
 }  // namespace tumbla

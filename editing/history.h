@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "physics/figure.h"
+
 namespace tumbla {
 
 // A snapshot keeps each entity in three parts: its serial number, the fields
@@ -198,7 +200,7 @@ struct historyStep {
     // Restoring a step of a Play run also sets the mode: Draw when the run is
     // undone, the mode it was undone in when it is redone.
     bool play = false;
-    int mode = 1;
+    figureMode mode = figureMode::draw;
     // Only a step that changed the file name ("Open", "New Level") takes the
     // name back, so a later Save never writes one file's figure over another.
     bool changesFileName = false;

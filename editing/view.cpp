@@ -17,7 +17,7 @@ void editorState::updateView() {
     zoom = std::min(zoom, zoomHighest);
     // A main ball whose position is no longer finite is removed later in the
     // frame; the view must not take its position meanwhile.
-    if (mode == -1 && mainBall && mainBall != heldBall && std::isfinite(mainBall->x) &&
+    if (mode == figureMode::play && mainBall && mainBall != heldBall && std::isfinite(mainBall->x) &&
         std::isfinite(mainBall->y)) {
         viewCentreX = mainBall->x;
         viewCentreY = mainBall->y;
@@ -35,6 +35,21 @@ double editorState::pointerWorldX() {
 
 double editorState::pointerWorldY() {
     return (static_cast<double>(io.mouseY()) - displayHeight / 2.0) / zoom + viewCentreY;
+}
+
+worldRect editorState::visibleWorld() const {
+    worldRect r;
+    r.left = viewLeft;
+    r.right = viewRight;
+    r.top = viewTop;
+    r.bottom = viewBottom;
+    return r;
+}
+
+void editorState::project(ball& b) const {
+    b.screenX = worldToScreenX(b.x, viewCentreX, zoom, drawAreaWidth);
+    b.screenY = worldToScreenY(b.y, viewCentreY, zoom, displayHeight);
+    b.screenRadius = b.radius * zoom;
 }
 
 }  // namespace tumbla

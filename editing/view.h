@@ -1,6 +1,8 @@
 // World to screen: the only transform between the figure and the window.
 #pragma once
 
+#include "physics/entities.h"
+
 namespace tumbla {
 
 inline double worldToScreenX(double worldX, double centreX, double zoom, double areaWidth) {
@@ -9,6 +11,13 @@ inline double worldToScreenX(double worldX, double centreX, double zoom, double 
 
 inline double worldToScreenY(double worldY, double centreY, double zoom, double areaHeight) {
     return areaHeight / 2 + (worldY - centreY) * zoom;
+}
+
+// Strict hit test of a window pixel against a ball's last projected circle.
+inline bool underPointer(const ball& b, int mouseX, int mouseY) {
+    const double dx = mouseX - b.screenX;
+    const double dy = mouseY - b.screenY;
+    return dx * dx + dy * dy < b.screenRadius * b.screenRadius;
 }
 
 constexpr double zoomLowest = 0.009999999776482582;  // single-precision 0.01

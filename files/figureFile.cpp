@@ -27,7 +27,7 @@ namespace tumbla {
 
 void editorState::numberBalls() {
     int n = 0;
-    for (ball* b : allBalls) b->number = ++n;
+    for (ball* b : fig.allBalls) b->number = ++n;
 }
 
 namespace {
@@ -229,17 +229,18 @@ void writeVirtualLink(safeFileWriter& out, std::string_view header, const link& 
 
 }  // namespace
 
-bool editorState::writeFigureFile(const std::string& path, int onScreenOnly, int plainHeaders) {
+bool editorState::writeFigureFile(const std::string& path, figurePart part, headerStyle style) {
     safeFileWriter out;
     if (!out.open(path)) return false;
-    const headerForms& headers = plainHeaders ? plainHeaderForms : spacedHeaders;
+    const headerForms& headers = style == headerStyle::plain ? plainHeaderForms : spacedHeaders;
+    const bool onScreenOnly = part == figurePart::onScreen;
     out.line("2");
-    for (const ball* b : onScreenOnly ? activeBalls : allBalls) writeBall(out, headers.ball, *b);
-    for (const link* l : onScreenOnly ? activeLinks : allLinks) writeLink(out, headers.link, *l);
-    for (const tension* t : onScreenOnly ? activeTensions : allTensions)
+    for (const ball* b : onScreenOnly ? fig.activeBalls : fig.allBalls) writeBall(out, headers.ball, *b);
+    for (const link* l : onScreenOnly ? fig.activeLinks : fig.allLinks) writeLink(out, headers.link, *l);
+    for (const tension* t : onScreenOnly ? fig.activeTensions : fig.allTensions)
         writeTension(out, headers.tension, *t);
     if (!onScreenOnly)
-        for (const link* l : virtualLinks) writeVirtualLink(out, headers.virtualLink, *l);
+        for (const link* l : fig.virtualLinks) writeVirtualLink(out, headers.virtualLink, *l);
     return out.commit();
 }
 
@@ -368,9 +369,9 @@ struct figureReading {
     lineReader& in;
     bool adding;
     long long offset;
-    // Each ball number to the last ball in allBalls that carries it, kept up
+    // Each ball number to the last ball in fig.allBalls that carries it, kept up
     // to date as balls are appended, so a reference resolves as a walk of
-    // allBalls taking the last match would, in constant time.
+    // fig.allBalls taking the last match would, in constant time.
     std::unordered_map<int, ball*> byNumber;
     std::vector<ball*> added;
 
@@ -401,8 +402,7 @@ struct figureReading {
         b->rolls = integer();
         b->prevX = b->x;
         b->prevY = b->y;
-        b->owner = &editor;
-        editor.allBalls.push_back(b);
+        editor.fig.allBalls.push_back(b);
         added.push_back(b);
         byNumber[b->number] = b;
     }
@@ -413,7 +413,6 @@ struct figureReading {
         link* l = editor.newLink();
         l->ballA = resolve(integer());
         l->ballB = resolve(integer());
-        l->owner = &editor;
         return l;
     }
 
@@ -421,7 +420,7 @@ struct figureReading {
         if (l->ballA && l->ballB)
             list.push_back(l);
         else
-            editor.retire(l);
+            editor.fig.retire(l);
     }
 
     void readLink() {
@@ -430,26 +429,26 @@ struct figureReading {
         l->width = real();
         for (int& c : l->colour) c = integer();
         l->kind = linkKindFromText(in.next());
-        keepIfWhole(editor.allLinks, l);
+        keepIfWhole(editor.fig.allLinks, l);
     }
 
     void readVirtualLink() {
         link* l = linkWithEnds();
         l->kind = entityKind::virtualLink;
-        keepIfWhole(editor.virtualLinks, l);
+        keepIfWhole(editor.fig.virtualLinks, l);
     }
 
     void readTension() {
-        tension* t = editor.newTension();
+        tension* t = editor.fig.newTension();
         t->ballA = resolve(integer());
         t->centre = resolve(integer());
         t->ballB = resolve(integer());
         t->restAngle = real();
         t->strength = real();
         if (t->ballA && t->centre && t->ballB)
-            editor.allTensions.push_back(t);
+            editor.fig.allTensions.push_back(t);
         else
-            editor.retire(t);
+            editor.fig.retire(t);
     }
 
     void readRecords() {
@@ -487,7 +486,8 @@ struct figureReading {
 
 }  // namespace
 
-bool editorState::readFigureFile(int replace, const std::string& path) {
+bool editorState::readFigureFile(readMode how, const std::string& path) {
+    const bool replace = how == readMode::replace;
     numberBalls();
     std::string chosen = path;
     if (chosen.empty()) chosen = lastFilePath = io.requestFile("Open file:", "", false, lastFilePath);
@@ -500,22 +500,22 @@ bool editorState::readFigureFile(int replace, const std::string& path) {
             read = true;
             if (replace) {
                 currentFileName = chosen;
-                retireFigure();
+                fig.retireFigure();
             }
-            figureReading reading{*this, in, replace == 0, static_cast<long long>(allBalls.size()), {}, {}};
-            reading.byNumber.reserve(allBalls.size());
-            for (ball* b : allBalls) reading.byNumber[b->number] = b;
+            figureReading reading{*this, in, !replace, static_cast<long long>(fig.allBalls.size()), {}, {}};
+            reading.byNumber.reserve(fig.allBalls.size());
+            for (ball* b : fig.allBalls) reading.byNumber[b->number] = b;
             reading.readRecords();
             if (!replace) reading.placeAtViewCentre();
         }
         close(fd);
     }
 
-    regroup();
+    fig.regroup();
     io.flushKeys();
     numberBalls();
-    selectedBall = nullptr;
-    selectedLink = nullptr;
+    picked.selectedBall = nullptr;
+    picked.selectedLink = nullptr;
     return read;
 }
 

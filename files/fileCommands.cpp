@@ -18,12 +18,12 @@ void showSaveResult(toolbarPanel& toolbar, bool saved) {
 }  // namespace
 
 void editorState::saveFile() {
-    const int plainHeaders = io.keyDown(keyR) ? 1 : 0;
+    const headerStyle headers = io.keyDown(keyR) ? headerStyle::plain : headerStyle::spaced;
     numberBalls();
     if (currentFileName.empty()) {
         saveFileAs();
     } else {
-        showSaveResult(*toolbar, writeFigureFile(currentFileName, 0, plainHeaders));
+        showSaveResult(*toolbar, writeFigureFile(currentFileName, figurePart::everything, headers));
     }
     numberBalls();
     io.flushMouse();
@@ -37,7 +37,7 @@ void editorState::saveFileAs() {
     // A cancelled dialog keeps the figure tied to its file; so does a save
     // that failed, since the chosen file does not hold the figure.
     if (!path.empty()) {
-        if (writeFigureFile(path, 0, 0))
+        if (writeFigureFile(path, figurePart::everything, headerStyle::spaced))
             currentFileName = path;
         else
             showSaveResult(*toolbar, false);
@@ -53,14 +53,14 @@ void editorState::saveOnScreen() {
     io.flushKeys();
     const std::string path = io.requestFile("Save (onscreen stuff only) as:", "", true,
                                             currentFileName.empty() ? "untitled" : currentFileName);
-    if (!path.empty() && !writeFigureFile(path, 1, 0)) showSaveResult(*toolbar, false);
+    if (!path.empty() && !writeFigureFile(path, figurePart::onScreen, headerStyle::spaced)) showSaveResult(*toolbar, false);
     io.flushKeys();
     numberBalls();
     io.flushMouse();
 }
 
 void editorState::revertToSaved() {
-    if (!currentFileName.empty()) readFigureFile(1, currentFileName);
+    if (!currentFileName.empty()) readFigureFile(readMode::replace, currentFileName);
 }
 
 }  // namespace tumbla

@@ -2,12 +2,12 @@
 // from them the active lists that the physics and the drawing walk.
 #include <algorithm>
 
-#include "app/editorState.h"
+#include "physics/figure.h"
 #include "physics/boxes.h"
 
 namespace tumbla {
 
-void editorState::activateBodies() {
+void figure::activateBodies(const worldRect& view) {
     activeBalls.clear();
     activeTensions.clear();
     activeLinks.clear();
@@ -25,7 +25,7 @@ void editorState::activateBodies() {
         for (const body* bd : c->bodies) widenBoxByBox(*c, *bd);
     }
     for (cluster* c : clusters) {
-        if (!(c->maxX > viewLeft && c->minX < viewRight && c->maxY > viewTop && c->minY < viewBottom))
+        if (!(c->maxX > view.left && c->minX < view.right && c->maxY > view.top && c->minY < view.bottom))
             continue;
         for (body* bd : c->bodies) {
             activeBodies.push_back(bd);

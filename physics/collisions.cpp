@@ -4,7 +4,7 @@
 // body pairs declared by virtual links collide.
 #include <cmath>
 
-#include "app/editorState.h"
+#include "physics/figure.h"
 #include "physics/constraints.h"
 
 namespace tumbla {
@@ -35,7 +35,7 @@ double pushAlong(double k, double p, double q, double dP, double normal) {
 
 }  // namespace
 
-void editorState::collideBallLink(ball* p, link* l) {
+void figure::collideBallLink(ball* p, link* l, const ball* mainBall) {
     ball* a = l->ballA;
     ball* b = l->ballB;
     const double dx = nearZeroGuard(b->x - a->x);
@@ -103,7 +103,7 @@ void editorState::collideBallLink(ball* p, link* l) {
     }
 }
 
-void editorState::collideBalls(ball* p, ball* q) {
+void figure::collideBalls(ball* p, ball* q, const ball* mainBall) {
     double dx = q->x - p->x;
     double dy = q->y - p->y;
     double d = std::sqrt(dx * dx + dy * dy);
@@ -134,23 +134,37 @@ void editorState::collideBalls(ball* p, ball* q) {
     p->vy -= (ny * restitution * 2.0 * mQ) / (mP + mQ);
 }
 
-void editorState::collisionPasses() {
+void figure::recentreMainBall(const stepInput& in) {
+    ball* b = in.mainBall;
+    if (!b) return;
+    const worldRect& v = in.view;
+    if (b->x > v.right - b->radius || b->x < b->radius + v.left || b->y > v.bottom - b->radius ||
+        b->y < b->radius + v.top) {
+        b->x = (v.right + v.left) / 2.0;
+        b->y = (v.bottom + v.top) / 2.0;
+        b->vy = 0.0;
+        b->vx = 0.0;
+    }
+}
+
+void figure::collisionPasses(const stepInput& in) {
+    ball* const mainBall = in.mainBall;
     if (mainBall) {
-        if (mode == -1) mainBall->recentre();
+        if (in.mode == figureMode::play) recentreMainBall(in);
         for (link* l : activeLinks)
-            if (l->kind != entityKind::background) collideBallLink(mainBall, l);
+            if (l->kind != entityKind::background) collideBallLink(mainBall, l, mainBall);
         for (ball* b : activeBalls)
-            if (b->kind != entityKind::background && b != mainBall) collideBalls(mainBall, b);
+            if (b->kind != entityKind::background && b != mainBall) collideBalls(mainBall, b, mainBall);
     }
     for (bodyPair* pair : activeBodyPairs)
         for (ball* b : pair->bodyA->balls)
-            for (link* l : pair->bodyB->links) collideBallLink(b, l);
+            for (link* l : pair->bodyB->links) collideBallLink(b, l, mainBall);
     for (bodyPair* pair : activeBodyPairs)
         for (ball* b : pair->bodyB->balls)
-            for (link* l : pair->bodyA->links) collideBallLink(b, l);
+            for (link* l : pair->bodyA->links) collideBallLink(b, l, mainBall);
     for (bodyPair* pair : activeBodyPairs)
         for (ball* p : pair->bodyA->balls)
-            for (ball* q : pair->bodyB->balls) collideBalls(p, q);
+            for (ball* q : pair->bodyB->balls) collideBalls(p, q, mainBall);
 }
 
 }  // namespace tumbla

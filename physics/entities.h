@@ -9,7 +9,6 @@
 
 namespace tumbla {
 
-class editorState;
 struct body;
 
 // Kinds are texts in files and on the toolbar; in memory they are one of
@@ -41,7 +40,6 @@ struct ball {
     int bodyNumber = 0;
     double mass = 1.0;
     double shiftX = 0.0, shiftY = 0.0;
-    editorState* owner = nullptr;
     int number = 0;
     double vx = 0.0, vy = 0.0;
     double prevX = 0.0, prevY = 0.0;
@@ -59,15 +57,11 @@ struct ball {
     static void* operator new(std::size_t size);
     static void operator delete(void* p);
 
-    void project();
-    void drawBall();
-    void recentre();
     void deriveVelocity(double dt);
 };
 
 struct link {
     entityKind kind = entityKind::normal;
-    editorState* owner = nullptr;
     ball* ballA = nullptr;
     ball* ballB = nullptr;
     double restLength = 0.0;
@@ -81,7 +75,6 @@ struct link {
     static void operator delete(void* p);
 
     bool containsPoint(double px, double py) const;
-    void drawLink();
 };
 
 struct tension {
@@ -128,7 +121,6 @@ struct drawItem {
 
     void setKey();
     int compare(const drawItem& other) const;
-    void draw();
 };
 
 }  // namespace tumbla

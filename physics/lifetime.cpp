@@ -1,8 +1,9 @@
 // Creation and deferred freeing of entities. A removed entity may still be
-// named by the active lists, old bodies or the editor's reference fields for
-// the rest of the frame, so removal only retires it; collectGarbage frees
-// retired entities once the active lists have been rebuilt, keeping those
-// that a reference field still names (and the balls such a link names).
+// named by the active lists, old bodies or the application's reference
+// fields for the rest of the frame, so removal only retires it;
+// collectGarbage frees retired entities once the active lists have been
+// rebuilt, keeping those that the application still names (and the balls
+// such a link names).
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -12,7 +13,7 @@
 #include <sys/mman.h>
 #endif
 
-#include "app/editorState.h"
+#include "physics/figure.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TUMBLA_PLAIN_ALLOCATION 1
@@ -135,45 +136,40 @@ const char* kindName(entityKind kind) {
     return "normal";
 }
 
-ball* editorState::newBall() {
-    ball* b = new ball;
-    b->owner = this;
-    b->prevX = io.randomInt(0, 800);
-    b->prevY = io.randomInt(0, 600);
-    b->x = b->prevX;
-    b->y = b->prevY;
-    for (int& c : b->colour) c = io.randomInt(0, 255);
-    return b;
+figure::figure() = default;
+
+figure::~figure() {
+    retireFigure();
+    retireDerived();
+    for (ball* b : deadBalls) delete b;
+    for (link* l : deadLinks) delete l;
+    for (tension* t : deadTensions) delete t;
+    for (body* b : deadBodies) delete b;
+    for (bodyPair* p : deadPairs) delete p;
+    for (cluster* c : deadClusters) delete c;
 }
 
-link* editorState::newLink() {
-    link* l = new link;
-    l->owner = this;
-    for (int& c : l->colour) c = io.randomInt(0, 255);
-    return l;
-}
+tension* figure::newTension() { return new tension; }
 
-tension* editorState::newTension() { return new tension; }
-
-void editorState::retire(ball* b) {
+void figure::retire(ball* b) {
     if (b->dead) return;
     b->dead = true;
     deadBalls.push_back(b);
 }
 
-void editorState::retire(link* l) {
+void figure::retire(link* l) {
     if (l->dead) return;
     l->dead = true;
     deadLinks.push_back(l);
 }
 
-void editorState::retire(tension* t) {
+void figure::retire(tension* t) {
     if (t->dead) return;
     t->dead = true;
     deadTensions.push_back(t);
 }
 
-void editorState::retireFigure() {
+void figure::retireFigure() {
     for (link* l : virtualLinks) retire(l);
     for (ball* b : allBalls) retire(b);
     for (link* l : allLinks) retire(l);
@@ -184,12 +180,12 @@ void editorState::retireFigure() {
     allTensions.clear();
 }
 
-void editorState::reserveRetired(std::size_t links, std::size_t tensions) {
+void figure::reserveRetired(std::size_t links, std::size_t tensions) {
     deadLinks.reserve(deadLinks.size() + links);
     deadTensions.reserve(deadTensions.size() + tensions);
 }
 
-void editorState::retireDerived() {
+void figure::retireDerived() {
     deadBodies.insert(deadBodies.end(), bodies.begin(), bodies.end());
     deadPairs.insert(deadPairs.end(), bodyPairs.begin(), bodyPairs.end());
     deadClusters.insert(deadClusters.end(), clusters.begin(), clusters.end());
@@ -215,7 +211,7 @@ void freeUnless(std::vector<T*>& list, Keep keep) {
 
 }  // namespace
 
-void editorState::collectGarbage() {
+void figure::collectGarbage(std::span<ball* const> namedBalls, std::span<link* const> namedLinks) {
     // Derived records: the active lists were just rebuilt from the current
     // bodies and pairs, and a live ball always names a current body.
     for (body* b : deadBodies) delete b;
@@ -226,13 +222,10 @@ void editorState::collectGarbage() {
     deadClusters.clear();
     for (ball* b : deadBalls) b->body = nullptr;
 
-    link* keptLinks[2] = {selectedLink, hoverLink};
-    auto linkKept = [&](link* l) { return l == keptLinks[0] || l == keptLinks[1]; };
+    auto linkKept = [&](link* l) { return std::find(namedLinks.begin(), namedLinks.end(), l) != namedLinks.end(); };
     auto ballKept = [&](ball* b) {
-        if (b == mainBall || b == selectedBall || b == hoverBall || b == heldBall ||
-            b == linkEnds[0] || b == linkEnds[1])
-            return true;
-        for (link* l : keptLinks)
+        if (std::find(namedBalls.begin(), namedBalls.end(), b) != namedBalls.end()) return true;
+        for (link* l : namedLinks)
             if (l && l->dead && (l->ballA == b || l->ballB == b)) return true;
         return false;
     };

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/editorState.h"
+#include "physics/figure.h"
 #include "physics/atan2Wide.h"
 #include "physics/constraints.h"
 #include "physics/spinWait.h"
@@ -172,8 +172,8 @@ struct relaxationSolver::state {
     double dt = 1.0;
     std::atomic<bool> stale{false};
 
-    bool listsMatch(const editorState& ed) const;
-    void rebuild(const editorState& ed);
+    bool listsMatch(const figure& ed) const;
+    void rebuild(const figure& ed);
     void useLayout(int which);
     // Enough constraints, and threads, for the work to be split.
     bool shareable() const { return threads > 1 && tA.size() + lA.size() >= parallelThreshold; }
@@ -203,7 +203,7 @@ int flatIndexOf(ball* b, std::vector<ball*>& flat, std::vector<int>& applyCount)
 
 }  // namespace
 
-bool relaxationSolver::state::listsMatch(const editorState& ed) const {
+bool relaxationSolver::state::listsMatch(const figure& ed) const {
     return built && ed.activeBalls == activeBallsSeen && ed.activeTensions == tensionsSeen &&
            ed.activeLinks == linksSeen;
 }
@@ -269,7 +269,7 @@ void relaxationSolver::state::buildPart(part& p, std::vector<int>& armHead,
     }
 }
 
-void relaxationSolver::state::rebuild(const editorState& ed) {
+void relaxationSolver::state::rebuild(const figure& ed) {
     activeBallsSeen = ed.activeBalls;
     tensionsSeen = ed.activeTensions;
     linksSeen = ed.activeLinks;
@@ -585,7 +585,7 @@ void relaxationSolver::useWideKernels(bool on) { s->wide = on && wideKernelsWant
 
 bool relaxationSolver::wideKernels() const { return s->wide; }
 
-void relaxationSolver::relax(editorState& ed, int passes, int drawMode, double dt) {
+void relaxationSolver::relax(figure& ed, int passes, int drawMode, double dt) {
     s->passes = passes;
     s->drawMode = drawMode;
     s->dt = dt;
@@ -617,7 +617,7 @@ void relaxationSolver::chooseLayoutEvery(int frames) {
 
 void relaxationSolverDeleter::operator()(relaxationSolver* solver) const { delete solver; }
 
-int wantedPhysicsThreads(const editorState& ed) {
+int wantedPhysicsThreads(const figure& ed) {
     if (ed.physicsThreads > 0) return std::min(ed.physicsThreads, 8);
     if (const char* text = std::getenv("TUMBLA_THREADS")) {
         const int n = std::atoi(text);
@@ -627,7 +627,7 @@ int wantedPhysicsThreads(const editorState& ed) {
     return cores >= 2 ? 2 : 1;
 }
 
-relaxationSolver& relaxationSolverFor(editorState& ed) {
+relaxationSolver& relaxationSolverFor(figure& ed) {
     const int wanted = wantedPhysicsThreads(ed);
     if (!ed.solver || ed.solver->threads() != wanted) ed.solver.reset(new relaxationSolver(wanted));
     return *ed.solver;

@@ -10,7 +10,7 @@
 
 namespace tumbla {
 
-class editorState;
+class figure;
 
 // Which layout a frame uses. All threads are not always faster: on a small
 // figure waking a helper costs more than it saves, and while other programs
@@ -57,9 +57,9 @@ public:
     // TUMBLA_SCALAR_PHYSICS; both give the same bits.
     void useWideKernels(bool on);
     bool wideKernels() const;
-    // Runs the passes over the editor's active lists, as applyTensions(drawMode)
+    // Runs the passes over the figure's active lists, as applyTensions(drawMode)
     // followed by applyLinks(), passes times.
-    void relax(editorState& ed, int passes, int drawMode, double dt);
+    void relax(figure& ed, int passes, int drawMode, double dt);
     // With more than one thread, every frames-th frame runs on the other
     // number of threads (one or all), and whichever was faster of late is
     // kept. 0 keeps all threads always. 120 unless set.
@@ -115,10 +115,10 @@ double tensionErrorOf(double angle1, double angle2, double restAngle);
 
 }  // namespace relaxationKernels
 
-// The editor's solver, made (again) when the wanted thread count changes:
-// editorState::physicsThreads when above 0, else the environment variable
+// The figure's solver, made (again) when the wanted thread count changes:
+// figure::physicsThreads when above 0, else the environment variable
 // TUMBLA_THREADS, else the machine's cores, at most two.
-relaxationSolver& relaxationSolverFor(editorState& ed);
-int wantedPhysicsThreads(const editorState& ed);
+relaxationSolver& relaxationSolverFor(figure& ed);
+int wantedPhysicsThreads(const figure& ed);
 
 }  // namespace tumbla

@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/editorState.h"
+#include "physics/figure.h"
 #include "physics/boxes.h"
 #include "physics/geometry.h"
 
@@ -77,7 +77,7 @@ void indexBalls(const std::vector<ball*>& balls) {
 // Removes, in one pass keeping the order, the elements the test picks, and
 // retires them.
 template <typename T, typename Pick>
-void removeAndRetire(editorState& ed, std::vector<T*>& list, Pick pick) {
+void removeAndRetire(figure& ed, std::vector<T*>& list, Pick pick) {
     std::size_t kept = 0;
     for (T* e : list) {
         if (pick(e))
@@ -99,7 +99,7 @@ bool removeFirst(std::vector<T*>& list, T* e) {
 // Removes the balls already retired (marked dead) from allBalls, and every
 // link, virtual link and tension that names one of them: the lists that
 // removing the balls one by one would leave, in one pass over each list.
-void removeDeadBalls(editorState& ed) {
+void removeDeadBalls(figure& ed) {
     auto deadLink = [](link* l) { return l->ballA->dead || l->ballB->dead; };
     std::size_t kept = 0;
     for (ball* b : ed.allBalls)
@@ -129,7 +129,7 @@ double arcDegrees(const ball* from, const ball* to) {
 
 }  // namespace
 
-void editorState::regroup() {
+void figure::regroup() {
     const int n = static_cast<int>(allBalls.size());
     indexBalls(allBalls);
 
@@ -184,7 +184,7 @@ void editorState::regroup() {
     }
 }
 
-void editorState::rebuildTensions(int g) {
+void figure::rebuildTensions(int g) {
     removeAndRetire(*this, allTensions, [g](tension* t) { return t->ballA->bodyNumber == g; });
 
     // The joints, and each joint's neighbours in the order of allLinks (a
@@ -250,7 +250,7 @@ void editorState::rebuildTensions(int g) {
     }
 }
 
-void editorState::deleteBall(ball* b, int regroupFlag) {
+void figure::deleteBall(ball* b, afterRemoval then) {
     if (!b) return;
     if (removeFirst(allBalls, b)) retire(b);
     removeAndRetire(*this, allLinks, [b](link* l) { return l->ballA == b || l->ballB == b; });
@@ -258,10 +258,10 @@ void editorState::deleteBall(ball* b, int regroupFlag) {
     removeAndRetire(*this, allTensions, [b](tension* t) {
         return t->ballA == b || t->centre == b || t->ballB == b;
     });
-    if (regroupFlag != 0) regroup();
+    if (then == afterRemoval::regroup) regroup();
 }
 
-void editorState::deleteLink(link* l) {
+void figure::deleteLink(link* l) {
     if (!l) return;
     if (l->kind == entityKind::virtualLink) {
         if (removeFirst(virtualLinks, l)) retire(l);
@@ -279,29 +279,20 @@ void editorState::deleteLink(link* l) {
     regroup();
 }
 
-void editorState::deleteVisible() {
+void figure::deleteVisible(const ball* mainBall) {
     for (ball* b : activeBalls)
         if (b != mainBall) retire(b);
     removeDeadBalls(*this);
     regroup();
 }
 
-void editorState::clearScene() {
+void figure::clearScene() {
     for (ball* b : allBalls) retire(b);
     removeDeadBalls(*this);
     regroup();
-    viewCentreX = 0.0;
-    viewCentreY = 350.0;
-    zoom = 1.0;
-    newLinkWidth = 6.0;
-    newAngleStrength = 300.0;
-    newBallAnchored = 1;
-    newBallSize = 20.0;
-    newBallMass = 1.0;
-    currentFileName = "";
 }
 
-void editorState::removeStrayBalls() {
+void figure::removeStrayBalls(const ball* mainBall) {
     // Balls that fell out of the world, and (a ball no longer finite has no
     // place in it) balls whose position is not finite, the main ball too.
     bool any = false;

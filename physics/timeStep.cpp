@@ -1,13 +1,21 @@
 // One frame of motion: gravity and velocity, the held and pinned balls, the
 // relaxation passes over tensions and links, and the velocities derived from
 // the distance each ball moved. Collisions follow (collisions.cpp).
-#include "app/editorState.h"
+#include <algorithm>
+
+#include "physics/figure.h"
 #include "physics/constraints.h"
 #include "physics/relaxation.h"
 
 namespace tumbla {
 
-void editorState::updateEffectiveMasses() {
+namespace {
+
+constexpr double mainBallPush = 0.20000000298023224;  // single-precision 0.2
+
+}  // namespace
+
+void figure::updateEffectiveMasses(const ball* heldBall) {
     for (ball* b : activeBalls) {
         b->effectiveMass = b->mass;
         if (b == heldBall) b->effectiveMass = pinnedMass;
@@ -15,7 +23,7 @@ void editorState::updateEffectiveMasses() {
     }
 }
 
-void editorState::pinAnchoredBalls() {
+void figure::pinAnchoredBalls() {
     for (ball* b : activeBalls) {
         if (b->anchored != 1) continue;
         b->x = b->anchorX;
@@ -61,13 +69,13 @@ void applyShifts(const std::vector<ball*>& balls) {
 
 // One tension pass, ball by ball. The frame's passes run in the relaxation
 // solver, which gives the same bits; this plain form serves single passes.
-void editorState::applyTensions(int drawMode) {
+void figure::applyTensions(int drawMode, double dt) {
     clearShifts(activeBalls);
-    for (tension* t : activeTensions) t->apply(drawMode, timeStep);
+    for (tension* t : activeTensions) t->apply(drawMode, dt);
     applyShifts(activeBalls);
 }
 
-void editorState::applyLinks() {
+void figure::applyLinks() {
     clearShifts(activeBalls);
     for (link* l : activeLinks) {
         const linkShifts s = linkCorrection(l->restLength, *l->ballA, *l->ballB);
@@ -84,23 +92,48 @@ void ball::deriveVelocity(double dt) {
     vy = ((y - prevY) * velocityDamping) / dt;
 }
 
-void editorState::physicsStep() {
+void figure::applyMainBallRules(const stepInput& in) {
+    ball* mainBall = in.mainBall;
+    if (!mainBall) return;
+    mainBall->kind = entityKind::normal;
+    mainBall->rolls = 1;
+    mainBall->mass = 1.0;
+    mainBall->radius = 20.0;
+    mainBall->anchored = 0;
+    if (in.mode != figureMode::play) return;
+    if (in.pushLeft) mainBall->vx -= mainBallPush;
+    if (in.pushRight) mainBall->vx += mainBallPush;
+    jumpState = std::min(0, jumpState + 1);
+    if (in.jump && jumpState == 0) jumpState = 1;
+}
+
+void figure::moveHeldBall(const stepInput& in) {
+    ball* held = in.heldBall;
+    if (!held) return;
+    held->x = in.targetX;
+    held->y = in.targetY;
+    held->vx = 0.0;
+    held->vy = 0.0;
+}
+
+void figure::physicsStep(const stepInput& in) {
+    const double dt = in.timeStep;
     for (ball* b : activeBalls) {
         b->vy += gravityStep;
         b->prevX = b->x;
         b->prevY = b->y;
     }
-    if (mode == -1) {
+    if (in.mode == figureMode::play) {
         for (ball* b : activeBalls) {
-            b->x += b->vx * timeStep;
-            b->y += b->vy * timeStep;
+            b->x += b->vx * dt;
+            b->y += b->vy * dt;
         }
     }
-    moveHeldBall();
+    moveHeldBall(in);
     pinAnchoredBalls();
-    relaxationSolverFor(*this).relax(*this, relaxationPasses, mode == 1 ? 1 : 0, timeStep);
-    for (ball* b : activeBalls) b->deriveVelocity(timeStep);
-    collisionPasses();
+    relaxationSolverFor(*this).relax(*this, relaxationPasses, drawModeFlag(in.mode), dt);
+    for (ball* b : activeBalls) b->deriveVelocity(dt);
+    collisionPasses(in);
 }
 
 }  // namespace tumbla

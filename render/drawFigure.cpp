@@ -66,53 +66,53 @@ void sortDrawList(std::vector<drawItem>& list, std::vector<drawItem>& scratch,
 
 void editorState::drawFigure() {
     drawList.clear();
-    for (ball* b : activeBalls)
+    for (ball* b : fig.activeBalls)
         if (b != mainBall) drawList.push_back(drawItem{b, nullptr, 0.0});
-    for (link* l : activeLinks) drawList.push_back(drawItem{nullptr, l, 0.0});
+    for (link* l : fig.activeLinks) drawList.push_back(drawItem{nullptr, l, 0.0});
     for (drawItem& item : drawList) item.setKey();
     sortDrawList(drawList, drawScratch, drawRuns);
     // The main ball comes last, drawn wherever it is, active or not.
     drawList.push_back(drawItem{mainBall, nullptr, 0.0});
-    for (drawItem& item : drawList) item.draw();
+    for (drawItem& item : drawList) {
+        if (item.ball)
+            drawBall(*item.ball);
+        else if (item.link)
+            drawLink(*item.link);
+    }
 }
 
-void ball::drawBall() {
-    if (!owner) return;
-    editorState& editor = *owner;
-    platform& io = editor.io;
-    project();
+void editorState::drawBall(ball& b) {
+    project(b);
     // Later rules override earlier ones.
     io.setColour(255, 255, 255);
-    if (kind == entityKind::damaging) io.setColour(255, 0, 0);
-    if (kind == entityKind::background) io.setAlpha(translucent);
-    if (this == editor.mainBall) setPaletteColour(io, editor.paletteColours[0]);
-    if (this == editor.selectedBall || this == editor.hoverBall) io.setColour(255, 255, 0);
-    io.setScale(ballImageScale * screenRadius, ballImageScale * screenRadius);
-    io.drawImage(editor.ballImage, screenX, screenY);
+    if (b.kind == entityKind::damaging) io.setColour(255, 0, 0);
+    if (b.kind == entityKind::background) io.setAlpha(translucent);
+    if (&b == mainBall) setPaletteColour(io, paletteColours[0]);
+    if (picked.highlights(&b)) io.setColour(255, 255, 0);
+    io.setScale(ballImageScale * b.screenRadius, ballImageScale * b.screenRadius);
+    io.drawImage(ballImage, b.screenX, b.screenY);
     io.setScale(1, 1);
     io.setAlpha(1.0);
 }
 
-void link::drawLink() {
-    if (!owner || !ballA || !ballB) return;
-    editorState& editor = *owner;
-    platform& io = editor.io;
+void editorState::drawLink(link& l) {
+    if (!l.ballA || !l.ballB) return;
     io.setColour(255, 255, 255);
-    if (kind == entityKind::damaging) io.setColour(255, 0, 0);
-    if (kind == entityKind::background) io.setAlpha(translucent);
-    if (kind == entityKind::stop) setPaletteColour(io, editor.paletteColours[1]);
-    if (kind == entityKind::virtualLink) {
+    if (l.kind == entityKind::damaging) io.setColour(255, 0, 0);
+    if (l.kind == entityKind::background) io.setAlpha(translucent);
+    if (l.kind == entityKind::stop) setPaletteColour(io, paletteColours[1]);
+    if (l.kind == entityKind::virtualLink) {
         io.setColour(0, 255, 255);
         io.setAlpha(translucent);
-        width = virtualLinkWidth;  // kept: the pointer's hit test uses it from now on
+        l.width = virtualLinkWidth;  // kept: the pointer's hit test uses it from now on
     }
-    if (this == editor.selectedLink || this == editor.hoverLink) io.setColour(255, 255, 0);
+    if (picked.highlights(&l)) io.setColour(255, 255, 0);
 
-    const double height = editor.displayHeight;
-    const double ax = worldToScreenX(ballA->x, editor.viewCentreX, editor.zoom, editor.drawAreaWidth);
-    const double ay = worldToScreenY(ballA->y, editor.viewCentreY, editor.zoom, height);
-    const double bx = worldToScreenX(ballB->x, editor.viewCentreX, editor.zoom, editor.drawAreaWidth);
-    const double by = worldToScreenY(ballB->y, editor.viewCentreY, editor.zoom, height);
+    const double height = displayHeight;
+    const double ax = worldToScreenX(l.ballA->x, viewCentreX, zoom, drawAreaWidth);
+    const double ay = worldToScreenY(l.ballA->y, viewCentreY, zoom, height);
+    const double bx = worldToScreenX(l.ballB->x, viewCentreX, zoom, drawAreaWidth);
+    const double by = worldToScreenY(l.ballB->y, viewCentreY, zoom, height);
     double dx = bx - ax;
     const double dy = by - ay;
     const double length = std::sqrt(dx * dx + dy * dy);
@@ -122,23 +122,11 @@ void link::drawLink() {
     double angle = std::atan(dy / dx) * degreesPerRadian;
     if (angle > angleFold) angle = angle - 180;
     io.setRotation(angle);
-    io.setScale(linkLengthScale * length, linkWidthScale * (width / 2) * editor.zoom);
-    io.drawImage(editor.linkImage, (ax + bx) / 2, (ay + by) / 2);
+    io.setScale(linkLengthScale * length, linkWidthScale * (l.width / 2) * zoom);
+    io.drawImage(linkImage, (ax + bx) / 2, (ay + by) / 2);
     io.setScale(1, 1);
     io.setRotation(0);
     io.setAlpha(1.0);
-}
-
-void drawItem::setKey() {
-    if (ball) sortKey = ball->radius;
-    if (link) sortKey = link->width;
-}
-
-int drawItem::compare(const drawItem& other) const { return sortKey <= other.sortKey ? -1 : 1; }
-
-void drawItem::draw() {
-    if (ball) ball->drawBall();
-    else if (link) link->drawLink();
 }
 
 }  // namespace tumbla

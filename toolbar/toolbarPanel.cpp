@@ -53,8 +53,8 @@ void toolbarPanel::update() {
     const double W = displayWidth - panelX - 1;
     const double XL = panelX;
     const double XR = displayWidth - rowHeight - 1;
-    const ball* b = editor->selectedBall;
-    const link* l = editor->selectedLink;
+    const ball* b = editor->picked.selectedBall;
+    const link* l = editor->picked.selectedLink;
 
     // A value row: the wide field with its small "-" on the left end and "+"
     // on the right end.
@@ -69,8 +69,8 @@ void toolbarPanel::update() {
     };
 
     std::string modeLabel = modeButton.label;
-    if (editor->mode == -1) modeLabel = "Draw";
-    if (editor->mode == 1) modeLabel = "Play";
+    if (editor->mode == figureMode::play) modeLabel = "Draw";
+    if (editor->mode == figureMode::draw) modeLabel = "Play";
     wide(modeButton, modeLabel, 0);
 
     row(zoomField, zoomPlus, zoomMinus, "Zoom= " + toolbarValue(editor->zoom), 50, 1);
@@ -120,8 +120,8 @@ void toolbarPanel::draw() {
     io->drawLine(panelX, displayHeight - 1, displayWidth - 1, displayHeight - 1);
     io->drawLine(displayWidth - 1, 0, displayWidth - 1, displayHeight - 1);
 
-    const bool ballSelected = editor->selectedBall != nullptr;
-    const bool linkSelected = editor->selectedLink != nullptr;
+    const bool ballSelected = editor->picked.selectedBall != nullptr;
+    const bool linkSelected = editor->picked.selectedLink != nullptr;
     modeButton.draw();
     deleteButton.draw();
     if (ballSelected || linkSelected) kindButton.draw();

@@ -19,7 +19,7 @@
 
 #include "app/editorState.h"
 #include "platform/headless/headlessPlatform.h"
-#include "tests/support/figures.h"
+#include "tests/support/editorFigures.h"
 
 using namespace tumbla;
 
@@ -178,11 +178,11 @@ void climbAndJump(editorState& ed) {
     addGround(ed, {{170, 480}, {290, 480}});
     addGround(ed, {{250, 330}, {380, 330}, {380, 200}});
     addGround(ed, {{-250, 420}, {-120, 420}});
-    const std::size_t firstSceneryLink = ed.allLinks.size();
+    const std::size_t firstSceneryLink = ed.fig.allLinks.size();
     const std::vector<ball*> scenery = addGround(ed, {{-300, 260}, {-260, 200}, {-220, 260}}, 6.0, 4.0);
     figures::addLink(ed, scenery.back(), scenery.front(), 4.0);
-    for (std::size_t i = firstSceneryLink; i < ed.allLinks.size(); ++i)
-        ed.allLinks[i]->kind = entityKind::background;
+    for (std::size_t i = firstSceneryLink; i < ed.fig.allLinks.size(); ++i)
+        ed.fig.allLinks[i]->kind = entityKind::background;
     for (ball* b : scenery) b->kind = entityKind::background;
 }
 
@@ -224,13 +224,13 @@ void everyKind(editorState& ed) {
     const entityKind linkKinds[] = {entityKind::normal, entityKind::background, entityKind::damaging,
                                     entityKind::stop};
     for (int i = 0; i < 4; ++i) {
-        const std::size_t firstLink = ed.allLinks.size();
-        const std::size_t firstBall = ed.allBalls.size();
+        const std::size_t firstLink = ed.fig.allLinks.size();
+        const std::size_t firstBall = ed.fig.allBalls.size();
         ball* corner = addPolygon(ed, (i < 2 ? -270 : 130) + 140 * (i % 2), 420, 40, 3, -90, 12, 6);
-        for (std::size_t k = firstLink; k < ed.allLinks.size(); ++k) ed.allLinks[k]->kind = linkKinds[i];
+        for (std::size_t k = firstLink; k < ed.fig.allLinks.size(); ++k) ed.fig.allLinks[k]->kind = linkKinds[i];
         if (i == 0) {
-            ed.allBalls[firstBall + 1]->kind = entityKind::background;
-            ed.allBalls[firstBall + 2]->kind = entityKind::damaging;
+            ed.fig.allBalls[firstBall + 1]->kind = entityKind::background;
+            ed.fig.allBalls[firstBall + 2]->kind = entityKind::damaging;
         }
         figures::addVirtualLink(ed, corner, floor);
     }
@@ -261,13 +261,13 @@ int main(int argc, char** argv) {
         figures::finish(ed);
         ed.numberBalls();
         const std::string path = folder + "/" + s.file;
-        if (!ed.writeFigureFile(path, 0, 0)) {
+        if (!ed.writeFigureFile(path, figurePart::everything, headerStyle::spaced)) {
             std::fprintf(stderr, "makeFigures: cannot write %s\n", path.c_str());
             status = 1;
             continue;
         }
         std::printf("%s: %zu balls, %zu links, %zu tensions, %zu virtual links\n", path.c_str(),
-                    ed.allBalls.size(), ed.allLinks.size(), ed.allTensions.size(), ed.virtualLinks.size());
+                    ed.fig.allBalls.size(), ed.fig.allLinks.size(), ed.fig.allTensions.size(), ed.fig.virtualLinks.size());
     }
     return status;
 }

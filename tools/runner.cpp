@@ -197,7 +197,7 @@ int runRunner(const std::vector<std::string>& args) {
     editorState editor(io);
     try {
         prepareHeadlessEditor(editor, io, options.seed);
-        if (!options.openPath.empty() && !editor.readFigureFile(1, options.openPath)) {
+        if (!options.openPath.empty() && !editor.readFigureFile(readMode::replace, options.openPath)) {
             std::cerr << "tumbla-run: cannot read the figure " << options.openPath << "\n";
             return 2;
         }
@@ -206,11 +206,11 @@ int runRunner(const std::vector<std::string>& args) {
             editor.viewCentreY = options.centreY;
             editor.zoom = options.zoom;
         }
-        editor.mode = options.play ? -1 : 1;
+        editor.mode = options.play ? figureMode::play : figureMode::draw;
         runFrames(editor, io, events, 0, options.frames);
         if (!options.savePath.empty()) {
             editor.numberBalls();
-            if (!editor.writeFigureFile(options.savePath, 0, 0)) {
+            if (!editor.writeFigureFile(options.savePath, figurePart::everything, headerStyle::spaced)) {
                 std::cerr << "tumbla-run: cannot write " << options.savePath << "\n";
                 return 1;
             }

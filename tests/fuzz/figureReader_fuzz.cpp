@@ -50,21 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editorState editor(io);
     prepareHeadlessEditor(editor, io, 1);
 
-    if (editor.readFigureFile(1, input)) {
+    if (editor.readFigureFile(readMode::replace, input)) {
         editor.numberBalls();
-        if (!editor.writeFigureFile(first, 0, 0)) std::abort();
-        if (!editor.readFigureFile(1, first)) std::abort();
+        if (!editor.writeFigureFile(first, figurePart::everything, headerStyle::spaced)) std::abort();
+        if (!editor.readFigureFile(readMode::replace, first)) std::abort();
         editor.numberBalls();
-        if (!editor.writeFigureFile(second, 0, 1)) std::abort();
-        editor.readFigureFile(1, second);
-        editor.writeFigureFile(second, 0, 0);
+        if (!editor.writeFigureFile(second, figurePart::everything, headerStyle::plain)) std::abort();
+        editor.readFigureFile(readMode::replace, second);
+        editor.writeFigureFile(second, figurePart::everything, headerStyle::spaced);
         if (slurp(first) != slurp(second)) std::abort();
     }
 
     // Added twice to what is there, then a frame of the editor.
-    editor.readFigureFile(0, input);
-    editor.readFigureFile(0, input);
-    if (editor.allBalls.size() + editor.allLinks.size() < 300) {
+    editor.readFigureFile(readMode::add, input);
+    editor.readFigureFile(readMode::add, input);
+    if (editor.fig.allBalls.size() + editor.fig.allLinks.size() < 300) {
         editor.mode = 1;
         io.clock += 16;
         editor.runFrame();

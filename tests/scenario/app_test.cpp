@@ -61,9 +61,9 @@ TEST_F(shell, freshStateAndFirstFrame) {
     EXPECT_EQ(editor.viewCentreX, 0.0);
     EXPECT_EQ(editor.viewCentreY, 350.0);
     EXPECT_EQ(editor.zoom, 1.0);
-    EXPECT_EQ(editor.mode, -1);
+    EXPECT_EQ(editor.mode, figureMode::play);
     frames(1);
-    EXPECT_EQ(editor.mode, 1);  // an empty figure forces Draw mode in the first frame
+    EXPECT_EQ(editor.mode, figureMode::draw);  // an empty figure forces Draw mode in the first frame
     EXPECT_EQ(io.currentTitle, "Tumbla Editor 55 - ");
     EXPECT_EQ(editor.mainBall, nullptr);
 }

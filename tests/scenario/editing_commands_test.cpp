@@ -28,16 +28,16 @@ struct commands : editingHarness {
         main = placeMainBall(300, 200);
         dragFromTo(300, 350, 400, 350);
         dragFromTo(400, 350, 450, 450);
-        ASSERT_EQ(editor.allBalls.size(), 4u);
-        ASSERT_EQ(editor.allLinks.size(), 2u);
-        ASSERT_EQ(editor.allTensions.size(), 1u);
-        a = editor.allBalls[1];
-        b = editor.allBalls[2];
-        c = editor.allBalls[3];
-        ab = editor.allLinks[0];
-        bc = editor.allLinks[1];
+        ASSERT_EQ(editor.fig.allBalls.size(), 4u);
+        ASSERT_EQ(editor.fig.allLinks.size(), 2u);
+        ASSERT_EQ(editor.fig.allTensions.size(), 1u);
+        a = editor.fig.allBalls[1];
+        b = editor.fig.allBalls[2];
+        c = editor.fig.allBalls[3];
+        ab = editor.fig.allLinks[0];
+        bc = editor.fig.allLinks[1];
         press(editor.toolbar->selectButton);
-        ASSERT_EQ(editor.selectedBall, nullptr);
+        ASSERT_EQ(editor.picked.selectedBall, nullptr);
         moveTo(900, 315);  // grey space between the toolbar's rows
     }
 
@@ -74,7 +74,7 @@ void checkRows(commands& t, const std::vector<valueRow>& rows, int n) {
 }  // namespace
 
 TEST_F(commands, valueRowsWithNothingSelectedActOnEveryVisibleObject) {
-    tension* t = editor.allTensions[0];
+    tension* t = editor.fig.allTensions[0];
     auto none = [](commands&) { return std::vector<double*>{}; };
     std::vector<valueRow> rows;
     for (bool up : {true, false}) {
@@ -122,7 +122,7 @@ TEST_F(commands, thirtyFiveFramesDoubleVisibleBallsAndTheSetting) {
 
 TEST_F(commands, valueRowsWithASelectionActOnItAlone) {
     selectBall(400, 350);
-    ASSERT_EQ(editor.selectedBall, b);
+    ASSERT_EQ(editor.picked.selectedBall, b);
     auto others = [](commands& s) {
         return std::vector<double*>{&s.a->radius, &s.a->mass, &s.a->angleStrength, &s.c->radius};
     };
@@ -142,12 +142,12 @@ TEST_F(commands, valueRowsWithASelectionActOnItAlone) {
     }
     checkRows(*this, rows, 10);
     // The angle row regenerates the tensions of the ball's body.
-    ASSERT_EQ(editor.allTensions.size(), 1u);
-    EXPECT_EQ(editor.allTensions[0]->strength, b->angleStrength);
+    ASSERT_EQ(editor.fig.allTensions.size(), 1u);
+    EXPECT_EQ(editor.fig.allTensions[0]->strength, b->angleStrength);
 
     clickAt(350, 350);  // the link a-b
     moveTo(900, 315);
-    ASSERT_EQ(editor.selectedLink, ab);
+    ASSERT_EQ(editor.picked.selectedLink, ab);
     checkRows(*this,
               {{"link width", &toolbarPanel::linkWidthPlus, true,
                 [](commands& s) { return std::vector<double*>{&s.ab->width, &s.editor.newLinkWidth}; },
@@ -157,7 +157,7 @@ TEST_F(commands, valueRowsWithASelectionActOnItAlone) {
 
 TEST_F(commands, theMainBallSelectedGrowsOnlyTheSetting) {
     selectBall(300, 200);
-    ASSERT_EQ(editor.selectedBall, main);
+    ASSERT_EQ(editor.picked.selectedBall, main);
     hold(editor.toolbar->ballSizePlus, 5);
     EXPECT_EQ(main->radius, 20.0);
     EXPECT_EQ(editor.newBallSize, stepped(20.0, true, 5));
@@ -215,7 +215,7 @@ TEST_F(commands, limitsHoldForSettingsAndObjects) {
         EXPECT_EQ(b->*r.field, r.objectLimit) << r.name;
         EXPECT_EQ(editor.toolbar->ballSizeField.label, "All Balls Size") << r.name;
     }
-    EXPECT_EQ(editor.allTensions[0]->strength, 3000.0);
+    EXPECT_EQ(editor.fig.allTensions[0]->strength, 3000.0);
     struct widthRow {
         toolbarButton toolbarPanel::*button;
         double setting, object;
@@ -234,7 +234,7 @@ TEST_F(commands, aBallPlacedWithTooLargeAMassIsBroughtDownNextFrame) {
     moveTo(200, 600);
     down();
     frames(1);
-    ball* heavy = editor.allBalls.back();
+    ball* heavy = editor.fig.allBalls.back();
     EXPECT_EQ(heavy->mass, 9999.0);
     up();
     frames(1);
@@ -246,10 +246,10 @@ TEST_F(commands, aSelectedVirtualLinkKeepsTheWidthItIsDrawnWith) {
     keyDown(86);
     dragFromTo(450, 450, 300, 350);  // c to a, virtual
     keyUp(86);
-    ASSERT_EQ(editor.virtualLinks.size(), 1u);
-    tumbla::link* v = editor.virtualLinks[0];
+    ASSERT_EQ(editor.fig.virtualLinks.size(), 1u);
+    tumbla::link* v = editor.fig.virtualLinks[0];
     clickAt(375, 400);  // the middle of the virtual link, off the real ones
-    ASSERT_EQ(editor.selectedLink, v);
+    ASSERT_EQ(editor.picked.selectedLink, v);
     EXPECT_EQ(editor.newLinkWidth, 7.0);  // copied from the width the drawing gives it
     // The row divides the link's width without limit, but drawing the
     // virtual links later in the frame sets it back; only the setting stops.
@@ -269,7 +269,7 @@ TEST_F(commands, kindCyclesOfBallsAndLinks) {
         EXPECT_EQ(editor.toolbar->kindButton.label, std::string("Kind= ") + kindName(k));
     }
     clickAt(350, 350);
-    ASSERT_EQ(editor.selectedLink, ab);
+    ASSERT_EQ(editor.picked.selectedLink, ab);
     const entityKind linkCycle[] = {entityKind::background, entityKind::damaging, entityKind::stop,
                                     entityKind::normal};
     for (entityKind k : linkCycle) {
@@ -280,8 +280,8 @@ TEST_F(commands, kindCyclesOfBallsAndLinks) {
     ASSERT_EQ(ab->kind, entityKind::background);
     // With a ball and a link selected one press changes both.
     ball* d = placeAt(200, 600);
-    ASSERT_EQ(editor.selectedLink, ab);
-    ASSERT_EQ(editor.selectedBall, d);
+    ASSERT_EQ(editor.picked.selectedLink, ab);
+    ASSERT_EQ(editor.picked.selectedBall, d);
     press(editor.toolbar->kindButton);
     EXPECT_EQ(d->kind, entityKind::background);
     EXPECT_EQ(ab->kind, entityKind::damaging);
@@ -293,10 +293,10 @@ TEST_F(commands, kindLeavesAVirtualLinkAlone) {
     dragFromTo(450, 450, 300, 350);
     keyUp(86);
     clickAt(375, 400);
-    ASSERT_EQ(editor.selectedLink, editor.virtualLinks[0]);
+    ASSERT_EQ(editor.picked.selectedLink, editor.fig.virtualLinks[0]);
     EXPECT_EQ(editor.toolbar->kindButton.label, "Kind= virtual");
     press(editor.toolbar->kindButton);
-    EXPECT_EQ(editor.virtualLinks[0]->kind, entityKind::virtualLink);
+    EXPECT_EQ(editor.fig.virtualLinks[0]->kind, entityKind::virtualLink);
 }
 
 TEST_F(commands, aHeldButtonActsOnceAndSlidingOntoItDoesNotAct) {
@@ -321,7 +321,7 @@ TEST_F(commands, conditionalButtonsDoNotActWithoutASelection) {
     selectBall(400, 350);
     const toolbarButton& anchor = editor.toolbar->anchorButton;
     press(editor.toolbar->selectButton);
-    ASSERT_EQ(editor.selectedBall, nullptr);
+    ASSERT_EQ(editor.picked.selectedBall, nullptr);
     // The anchor, kind and roll rows keep their last placement but are not live.
     const toolbarButton* stale[] = {&anchor, &editor.toolbar->kindButton, &editor.toolbar->rollButton};
     for (const toolbarButton* button : stale) {
@@ -371,30 +371,30 @@ TEST_F(commands, deleteKeysRemoveTheSelectionButNotWhileTheButtonIsDown) {
         frames(1);
         keyDown(key);
         frames(3);
-        EXPECT_EQ(editor.allBalls.back(), victim) << key;
-        EXPECT_EQ(editor.selectedBall, victim) << key;
+        EXPECT_EQ(editor.fig.allBalls.back(), victim) << key;
+        EXPECT_EQ(editor.picked.selectedBall, victim) << key;
         up();
         frames(1);  // the latch reads the button as down until this frame's end
-        EXPECT_EQ(editor.allBalls.back(), victim) << key;
+        EXPECT_EQ(editor.fig.allBalls.back(), victim) << key;
         frames(1);
         keyUp(key);
-        EXPECT_EQ(editor.allBalls.size(), 4u) << key;
-        EXPECT_EQ(editor.selectedBall, nullptr) << key;
+        EXPECT_EQ(editor.fig.allBalls.size(), 4u) << key;
+        EXPECT_EQ(editor.picked.selectedBall, nullptr) << key;
     }
 }
 
 TEST_F(commands, deleteSelectedItemRemovesTheBallAndTheLink) {
     clickAt(350, 350);
     ball* d = placeAt(200, 600);
-    ASSERT_EQ(editor.selectedLink, ab);
+    ASSERT_EQ(editor.picked.selectedLink, ab);
     EXPECT_EQ(editor.toolbar->deleteButton.label, "Delete Selected Item");
     press(editor.toolbar->deleteButton);
-    EXPECT_EQ(editor.selectedBall, nullptr);
-    EXPECT_EQ(editor.selectedLink, nullptr);
-    EXPECT_EQ(std::count(editor.allBalls.begin(), editor.allBalls.end(), d), 0);
-    ASSERT_EQ(editor.allLinks.size(), 1u);
-    EXPECT_EQ(editor.allLinks[0], bc);
-    EXPECT_TRUE(editor.allTensions.empty());
+    EXPECT_EQ(editor.picked.selectedBall, nullptr);
+    EXPECT_EQ(editor.picked.selectedLink, nullptr);
+    EXPECT_EQ(std::count(editor.fig.allBalls.begin(), editor.fig.allBalls.end(), d), 0);
+    ASSERT_EQ(editor.fig.allLinks.size(), 1u);
+    EXPECT_EQ(editor.fig.allLinks[0], bc);
+    EXPECT_TRUE(editor.fig.allTensions.empty());
     EXPECT_EQ(editor.toolbar->deleteButton.label, "Delete Everything");
 }
 
@@ -403,14 +403,14 @@ TEST_F(commands, deleteEverythingInPlayModeKeepsTheMainBallAndWhatIsOutOfView) {
     far->x = far->anchorX = 100000.0;
     press(editor.toolbar->selectButton);
     press(editor.toolbar->modeButton);
-    ASSERT_EQ(editor.mode, -1);
+    ASSERT_EQ(editor.mode, figureMode::play);
     EXPECT_EQ(editor.toolbar->modeButton.label, "Draw");
     press(editor.toolbar->deleteButton);
-    EXPECT_EQ(editor.mode, 1);
-    ASSERT_EQ(editor.allBalls.size(), 2u);
-    EXPECT_EQ(editor.allBalls[0], main);
-    EXPECT_EQ(editor.allBalls[1], far);
-    EXPECT_TRUE(editor.allLinks.empty());
+    EXPECT_EQ(editor.mode, figureMode::draw);
+    ASSERT_EQ(editor.fig.allBalls.size(), 2u);
+    EXPECT_EQ(editor.fig.allBalls[0], main);
+    EXPECT_EQ(editor.fig.allBalls[1], far);
+    EXPECT_TRUE(editor.fig.allLinks.empty());
     EXPECT_EQ(editor.toolbar->modeButton.label, "Play");
 }
 
@@ -419,23 +419,23 @@ TEST_F(commands, modeButtonClearsTheSelectionAndRegroups) {
     keyDown(86);
     dragFromTo(300, 200, 450, 450);  // main to c, virtual: no regroup yet
     keyUp(86);
-    EXPECT_TRUE(editor.bodyPairs.empty());
+    EXPECT_TRUE(editor.fig.bodyPairs.empty());
     press(editor.toolbar->modeButton);
-    EXPECT_EQ(editor.mode, -1);
-    EXPECT_EQ(editor.selectedBall, nullptr);
-    EXPECT_EQ(editor.bodyPairs.size(), 1u);
+    EXPECT_EQ(editor.mode, figureMode::play);
+    EXPECT_EQ(editor.picked.selectedBall, nullptr);
+    EXPECT_EQ(editor.fig.bodyPairs.size(), 1u);
     press(editor.toolbar->modeButton);
-    EXPECT_EQ(editor.mode, 1);
+    EXPECT_EQ(editor.mode, figureMode::draw);
 }
 
 TEST_F(commands, selectAllClearsBothSelections) {
     clickAt(350, 350);
     placeAt(200, 600);
-    ASSERT_NE(editor.selectedBall, nullptr);
-    ASSERT_NE(editor.selectedLink, nullptr);
+    ASSERT_NE(editor.picked.selectedBall, nullptr);
+    ASSERT_NE(editor.picked.selectedLink, nullptr);
     press(editor.toolbar->selectButton);
-    EXPECT_EQ(editor.selectedBall, nullptr);
-    EXPECT_EQ(editor.selectedLink, nullptr);
+    EXPECT_EQ(editor.picked.selectedBall, nullptr);
+    EXPECT_EQ(editor.picked.selectedLink, nullptr);
 }
 
 TEST_F(commands, newLevelEmptiesTheSceneAndRestoresTheSettings) {
@@ -446,19 +446,19 @@ TEST_F(commands, newLevelEmptiesTheSceneAndRestoresTheSettings) {
     frames(3);
     keyUp('W');
     press(editor.toolbar->newLevelButton);
-    EXPECT_TRUE(editor.allBalls.empty());
-    EXPECT_TRUE(editor.allLinks.empty());
-    EXPECT_TRUE(editor.allTensions.empty());
+    EXPECT_TRUE(editor.fig.allBalls.empty());
+    EXPECT_TRUE(editor.fig.allLinks.empty());
+    EXPECT_TRUE(editor.fig.allTensions.empty());
     EXPECT_EQ(editor.zoom, 1.0);
     EXPECT_EQ(editor.viewCentreY, 350.0);
     EXPECT_EQ(editor.newBallSize, 20.0);
     EXPECT_EQ(editor.currentFileName, "");
-    EXPECT_EQ(editor.mode, 1);
+    EXPECT_EQ(editor.mode, figureMode::draw);
 }
 
 TEST_F(commands, revertWithoutAFileDoesNothing) {
     press(editor.toolbar->revertButton);
-    EXPECT_EQ(editor.allBalls.size(), 4u);
+    EXPECT_EQ(editor.fig.allBalls.size(), 4u);
     EXPECT_TRUE(io.dialogs.empty());
 }
 

@@ -46,7 +46,7 @@ struct editingHarness : ::testing::Test {
     // A click on empty drawing area places a ball and selects it.
     ball* placeAt(int x, int y) {
         clickAt(x, y);
-        return editor.selectedBall;
+        return editor.picked.selectedBall;
     }
 
     // The first ball is the main ball, which is always free; while it is
@@ -54,7 +54,7 @@ struct editingHarness : ::testing::Test {
     // it is deselected and the anchored setting put back.
     ball* placeMainBall(int x, int y) {
         ball* main = placeAt(x, y);
-        editor.selectedBall = nullptr;
+        editor.picked.selectedBall = nullptr;
         editor.newBallAnchored = 1;
         return main;
     }

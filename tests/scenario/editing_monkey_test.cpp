@@ -50,12 +50,12 @@ std::string firstNonFinite(const editorState& e) {
     for (double v : {e.zoom, e.viewCentreX, e.viewCentreY, e.viewLeft, e.viewRight, e.viewTop, e.viewBottom,
                      e.newBallSize, e.newBallMass, e.newAngleStrength, e.newLinkWidth})
         if (!finite(v)) return "a view value or setting";
-    for (const ball* b : e.allBalls)
+    for (const ball* b : e.fig.allBalls)
         for (double v : {b->x, b->y, b->vx, b->vy, b->radius, b->mass, b->angleStrength})
             if (!finite(v)) return "a ball";
-    for (const tumbla::link* l : e.allLinks)
+    for (const tumbla::link* l : e.fig.allLinks)
         if (!finite(l->restLength) || !finite(l->width)) return "a link";
-    for (const tension* t : e.allTensions)
+    for (const tension* t : e.fig.allTensions)
         if (!finite(t->strength) || !finite(t->restAngle)) return "a tension";
     return "";
 }
@@ -80,9 +80,9 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
         if (chance(12)) io->movePointer(pick(-40, 1100), pick(-40, 760));
         else if (chance(6)) io->movePointer(pick(0, 779), pick(0, 699));
         else if (chance(3)) io->movePointer(io->pointerX + pick(-25, 25), io->pointerY + pick(-25, 25));
-        else if (chance(8) && !editor->activeBalls.empty()) {
+        else if (chance(8) && !editor->fig.activeBalls.empty()) {
             // Onto a ball, to start drags, select and hold.
-            const ball* b = editor->activeBalls[pick(0, static_cast<int>(editor->activeBalls.size()) - 1)];
+            const ball* b = editor->fig.activeBalls[pick(0, static_cast<int>(editor->fig.activeBalls.size()) - 1)];
             if (std::isfinite(b->screenX) && std::isfinite(b->screenY) && std::fabs(b->screenX) < 1e6 &&
                 std::fabs(b->screenY) < 1e6)
                 io->movePointer(static_cast<int>(b->screenX), static_cast<int>(b->screenY));
@@ -126,7 +126,7 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
             editor = std::make_unique<editorState>(*io);
             prepareHeadlessEditor(*editor, *io, 7 + restarts);
         }
-        mostBalls = std::max(mostBalls, editor->allBalls.size());
+        mostBalls = std::max(mostBalls, editor->fig.allBalls.size());
         const std::string bad = firstNonFinite(*editor);
         ASSERT_EQ(bad, "") << "frame " << frame;
     }
@@ -137,14 +137,14 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
     // What the run left behind is a figure that reads back whole.
     const std::string path = ::testing::TempDir() + "tumbla_monkey_figure.txt";
     editor->numberBalls();
-    ASSERT_TRUE(editor->writeFigureFile(path, 0, 0));
+    ASSERT_TRUE(editor->writeFigureFile(path, figurePart::everything, headerStyle::spaced));
     headlessPlatform readerIo;
     editorState reader(readerIo);
-    ASSERT_TRUE(reader.readFigureFile(1, path));
-    EXPECT_EQ(reader.allBalls.size(), editor->allBalls.size());
-    EXPECT_EQ(reader.allLinks.size(), editor->allLinks.size());
-    EXPECT_EQ(reader.virtualLinks.size(), editor->virtualLinks.size());
-    EXPECT_EQ(reader.allTensions.size(), editor->allTensions.size());
+    ASSERT_TRUE(reader.readFigureFile(readMode::replace, path));
+    EXPECT_EQ(reader.fig.allBalls.size(), editor->fig.allBalls.size());
+    EXPECT_EQ(reader.fig.allLinks.size(), editor->fig.allLinks.size());
+    EXPECT_EQ(reader.fig.virtualLinks.size(), editor->fig.virtualLinks.size());
+    EXPECT_EQ(reader.fig.allTensions.size(), editor->fig.allTensions.size());
     std::remove(path.c_str());
     std::cout << "monkey: " << total << " frames, " << restarts << " restarts, at most " << mostBalls
               << " balls\n";

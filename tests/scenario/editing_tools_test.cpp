@@ -25,7 +25,7 @@ TEST_F(tools, clickOnEmptySpacePlacesAnAnchoredBallAndSelectsIt) {
     placeMainBall(100, 100);
     ball* b = placeAt(200, 300);
     ASSERT_NE(b, nullptr);
-    ASSERT_EQ(editor.allBalls.size(), 2u);
+    ASSERT_EQ(editor.fig.allBalls.size(), 2u);
     EXPECT_EQ(b->x, -190.0);
     EXPECT_EQ(b->y, 300.0);
     EXPECT_EQ(b->prevX, -190.0);
@@ -36,7 +36,6 @@ TEST_F(tools, clickOnEmptySpacePlacesAnAnchoredBallAndSelectsIt) {
     EXPECT_EQ(b->mass, 1.0);
     EXPECT_EQ(b->angleStrength, 300.0);
     EXPECT_EQ(b->number, 2);
-    EXPECT_EQ(b->owner, &editor);
     EXPECT_EQ(editor.linkDragActive, 0);
 }
 
@@ -44,16 +43,16 @@ TEST_F(tools, pressOnEmptySpaceAndHoldStartsADragFromTheNewBallNextFrame) {
     moveTo(200, 300);
     down();
     frames(1);
-    ASSERT_EQ(editor.allBalls.size(), 1u);
+    ASSERT_EQ(editor.fig.allBalls.size(), 1u);
     EXPECT_EQ(editor.linkDragActive, 0);  // not active yet, so not found under the pointer
     frames(1);
     EXPECT_EQ(editor.linkDragActive, 1);
-    EXPECT_EQ(editor.linkEnds[0], editor.allBalls[0]);
+    EXPECT_EQ(editor.linkEnds[0], editor.fig.allBalls[0]);
     up();
     frames(1);
     EXPECT_EQ(editor.linkDragActive, 0);
-    EXPECT_EQ(editor.allBalls.size(), 1u);  // released on the start ball: nothing more
-    EXPECT_TRUE(editor.allLinks.empty());
+    EXPECT_EQ(editor.fig.allBalls.size(), 1u);  // released on the start ball: nothing more
+    EXPECT_TRUE(editor.fig.allLinks.empty());
 }
 
 TEST_F(tools, pressOnABallSelectsItCopiesItsValuesAndStartsADrag) {
@@ -63,25 +62,25 @@ TEST_F(tools, pressOnABallSelectsItCopiesItsValuesAndStartsADrag) {
     a->mass = 4.0;
     a->angleStrength = 77.0;
     placeAt(500, 300);
-    ASSERT_NE(editor.selectedBall, a);
+    ASSERT_NE(editor.picked.selectedBall, a);
     moveTo(200, 300);
     down();
     frames(1);
-    EXPECT_EQ(editor.selectedBall, a);
-    EXPECT_EQ(editor.selectedLink, nullptr);
+    EXPECT_EQ(editor.picked.selectedBall, a);
+    EXPECT_EQ(editor.picked.selectedLink, nullptr);
     EXPECT_EQ(editor.linkDragActive, 1);
     EXPECT_EQ(editor.linkEnds[0], a);
     EXPECT_EQ(editor.newBallSize, 33.0);
     EXPECT_EQ(editor.newBallMass, 4.0);
     EXPECT_EQ(editor.newAngleStrength, 77.0);
-    EXPECT_EQ(editor.allBalls.size(), 3u);  // a press on a ball places nothing
+    EXPECT_EQ(editor.fig.allBalls.size(), 3u);  // a press on a ball places nothing
     up();
     frames(1);
     // Released on the same ball: nothing made, the ball stays selected and
     // the toolbar shows the copied values.
-    EXPECT_EQ(editor.allBalls.size(), 3u);
-    EXPECT_TRUE(editor.allLinks.empty());
-    EXPECT_EQ(editor.selectedBall, a);
+    EXPECT_EQ(editor.fig.allBalls.size(), 3u);
+    EXPECT_TRUE(editor.fig.allLinks.empty());
+    EXPECT_EQ(editor.picked.selectedBall, a);
     EXPECT_EQ(editor.toolbar->ballSizeField.label, "Ball Size= 33.000");
     EXPECT_EQ(editor.toolbar->ballMassField.label, "Ball Mass= 4.0000");
     EXPECT_EQ(editor.toolbar->angleField.label, "Angle Str.= 77.000");
@@ -90,11 +89,11 @@ TEST_F(tools, pressOnABallSelectsItCopiesItsValuesAndStartsADrag) {
 TEST_F(tools, pressDragReleaseOverEmptySpaceMakesTwoBallsAndALink) {
     editor.newLinkWidth = 9.0;
     dragFromTo(200, 300, 350, 380);
-    ASSERT_EQ(editor.allBalls.size(), 2u);
-    ASSERT_EQ(editor.allLinks.size(), 1u);
-    ball* a = editor.allBalls[0];
-    ball* b = editor.allBalls[1];
-    tumbla::link* l = editor.allLinks[0];
+    ASSERT_EQ(editor.fig.allBalls.size(), 2u);
+    ASSERT_EQ(editor.fig.allLinks.size(), 1u);
+    ball* a = editor.fig.allBalls[0];
+    ball* b = editor.fig.allBalls[1];
+    tumbla::link* l = editor.fig.allLinks[0];
     EXPECT_EQ(l->ballA, a);
     EXPECT_EQ(l->ballB, b);
     EXPECT_EQ(b->x, -40.0);
@@ -102,42 +101,41 @@ TEST_F(tools, pressDragReleaseOverEmptySpaceMakesTwoBallsAndALink) {
     EXPECT_EQ(l->restLength, distance(a, b));
     EXPECT_EQ(l->width, 9.0);
     EXPECT_EQ(l->kind, entityKind::normal);
-    EXPECT_EQ(l->owner, &editor);
-    EXPECT_EQ(editor.selectedBall, b);  // the placed ball is selected
+    EXPECT_EQ(editor.picked.selectedBall, b);  // the placed ball is selected
     EXPECT_EQ(a->bodyNumber, b->bodyNumber);
-    EXPECT_EQ(editor.bodies.size(), 1u);
+    EXPECT_EQ(editor.fig.bodies.size(), 1u);
     EXPECT_EQ(editor.linkDragActive, 0);
 }
 
 TEST_F(tools, aChainOfTwoLinksGetsATensionAtItsJoint) {
     dragFromTo(200, 300, 350, 300);
     dragFromTo(350, 300, 420, 400);
-    ASSERT_EQ(editor.allBalls.size(), 3u);
-    ASSERT_EQ(editor.allLinks.size(), 2u);
-    ASSERT_EQ(editor.allTensions.size(), 1u);
-    const tension* t = editor.allTensions[0];
-    EXPECT_EQ(t->centre, editor.allBalls[1]);
-    EXPECT_EQ(t->ballA, editor.allBalls[0]);
-    EXPECT_EQ(t->ballB, editor.allBalls[2]);
-    EXPECT_EQ(t->strength, editor.allBalls[1]->angleStrength);
+    ASSERT_EQ(editor.fig.allBalls.size(), 3u);
+    ASSERT_EQ(editor.fig.allLinks.size(), 2u);
+    ASSERT_EQ(editor.fig.allTensions.size(), 1u);
+    const tension* t = editor.fig.allTensions[0];
+    EXPECT_EQ(t->centre, editor.fig.allBalls[1]);
+    EXPECT_EQ(t->ballA, editor.fig.allBalls[0]);
+    EXPECT_EQ(t->ballB, editor.fig.allBalls[2]);
+    EXPECT_EQ(t->strength, editor.fig.allBalls[1]->angleStrength);
 }
 
 TEST_F(tools, releaseOnAnotherBallLinksThemOnce) {
     ball* a = placeAt(200, 300);
     ball* b = placeAt(400, 300);
     dragFromTo(200, 300, 400, 300);
-    ASSERT_EQ(editor.allLinks.size(), 1u);
-    EXPECT_EQ(editor.allBalls.size(), 2u);
-    EXPECT_NE(linkBetween(a, b, editor.allLinks), nullptr);
+    ASSERT_EQ(editor.fig.allLinks.size(), 1u);
+    EXPECT_EQ(editor.fig.allBalls.size(), 2u);
+    EXPECT_NE(linkBetween(a, b, editor.fig.allLinks), nullptr);
     EXPECT_EQ(editor.linkEnds[1], b);
     // Already joined, in either direction and even with V held: nothing.
     dragFromTo(400, 300, 200, 300);
     keyDown(keyV);
     dragFromTo(200, 300, 400, 300);
     keyUp(keyV);
-    EXPECT_EQ(editor.allLinks.size(), 1u);
-    EXPECT_TRUE(editor.virtualLinks.empty());
-    EXPECT_EQ(editor.allBalls.size(), 2u);
+    EXPECT_EQ(editor.fig.allLinks.size(), 1u);
+    EXPECT_TRUE(editor.fig.virtualLinks.empty());
+    EXPECT_EQ(editor.fig.allBalls.size(), 2u);
 }
 
 TEST_F(tools, releaseOverALinkActsAsOverEmptySpace) {
@@ -146,37 +144,37 @@ TEST_F(tools, releaseOverALinkActsAsOverEmptySpace) {
     dragFromTo(200, 300, 400, 300);
     ball* c = placeAt(300, 500);
     dragFromTo(300, 500, 300, 300);  // released on the middle of the link a-b
-    ASSERT_EQ(editor.allBalls.size(), 4u);
-    ball* d = editor.allBalls[3];
+    ASSERT_EQ(editor.fig.allBalls.size(), 4u);
+    ball* d = editor.fig.allBalls[3];
     EXPECT_EQ(d->x, -90.0);
     EXPECT_EQ(d->y, 300.0);
-    EXPECT_NE(linkBetween(c, d, editor.allLinks), nullptr);
-    EXPECT_NE(linkBetween(a, b, editor.allLinks), nullptr);
+    EXPECT_NE(linkBetween(c, d, editor.fig.allLinks), nullptr);
+    EXPECT_NE(linkBetween(a, b, editor.fig.allLinks), nullptr);
 }
 
 TEST_F(tools, pressOnALinkSelectsItWhileHeldAndCopiesItsWidth) {
     ball* a = placeAt(200, 300);
     placeAt(400, 300);
     dragFromTo(200, 300, 400, 300);
-    tumbla::link* l = editor.allLinks[0];
+    tumbla::link* l = editor.fig.allLinks[0];
     l->width = 12.0;
-    editor.selectedBall = a;
+    editor.picked.selectedBall = a;
     moveTo(300, 305);
     down();
     frames(1);
-    EXPECT_EQ(editor.selectedLink, l);
-    EXPECT_EQ(editor.selectedBall, nullptr);
+    EXPECT_EQ(editor.picked.selectedLink, l);
+    EXPECT_EQ(editor.picked.selectedBall, nullptr);
     EXPECT_EQ(editor.newLinkWidth, 12.0);
-    EXPECT_EQ(editor.hoverLink, l);
+    EXPECT_EQ(editor.picked.hoverLink, l);
     EXPECT_EQ(editor.linkDragActive, 0);
     up();
     frames(1);
-    EXPECT_EQ(editor.allBalls.size(), 2u);  // a press on a link places nothing
-    EXPECT_EQ(editor.selectedLink, l);
+    EXPECT_EQ(editor.fig.allBalls.size(), 2u);  // a press on a link places nothing
+    EXPECT_EQ(editor.picked.selectedLink, l);
     // Placing a ball selects it and keeps the selected link.
     ball* c = placeAt(300, 500);
-    EXPECT_EQ(editor.selectedBall, c);
-    EXPECT_EQ(editor.selectedLink, l);
+    EXPECT_EQ(editor.picked.selectedBall, c);
+    EXPECT_EQ(editor.picked.selectedLink, l);
 }
 
 TEST_F(tools, draggingAcrossLinksWithTheButtonDownSelectsEachInTurn) {
@@ -186,15 +184,15 @@ TEST_F(tools, draggingAcrossLinksWithTheButtonDownSelectsEachInTurn) {
     placeAt(200, 400);
     placeAt(400, 400);
     dragFromTo(200, 400, 400, 400);
-    tumbla::link* top = editor.allLinks[0];
-    tumbla::link* bottom = editor.allLinks[1];
+    tumbla::link* top = editor.fig.allLinks[0];
+    tumbla::link* bottom = editor.fig.allLinks[1];
     moveTo(300, 200);
     down();
     frames(1);
-    EXPECT_EQ(editor.selectedLink, top);
+    EXPECT_EQ(editor.picked.selectedLink, top);
     moveTo(300, 400);
     frames(1);
-    EXPECT_EQ(editor.selectedLink, bottom);
+    EXPECT_EQ(editor.picked.selectedLink, bottom);
     up();
     frames(1);
 }
@@ -207,8 +205,8 @@ TEST_F(tools, leftControlHoldsInsteadOfDrawing) {
     moveTo(500, 300);
     down();
     frames(1);
-    ASSERT_EQ(editor.allBalls.size(), 3u);
-    ball* placed = editor.allBalls[2];
+    ASSERT_EQ(editor.fig.allBalls.size(), 3u);
+    ball* placed = editor.fig.allBalls[2];
     EXPECT_EQ(editor.heldBall, nullptr);
     frames(1);
     EXPECT_EQ(editor.heldBall, placed);
@@ -217,17 +215,17 @@ TEST_F(tools, leftControlHoldsInsteadOfDrawing) {
     frames(1);
     EXPECT_EQ(editor.heldBall, nullptr);
     // Over a ball: held, no drag, no new ball, selection unchanged.
-    editor.selectedBall = main;
+    editor.picked.selectedBall = main;
     moveTo(200, 300);
     down();
     frames(1);
     EXPECT_EQ(editor.heldBall, a);
     EXPECT_EQ(editor.linkDragActive, 0);
-    EXPECT_EQ(editor.selectedBall, main);
+    EXPECT_EQ(editor.picked.selectedBall, main);
     up();
     frames(1);
     keyUp(keyLeftControl);
-    EXPECT_EQ(editor.allBalls.size(), 3u);
+    EXPECT_EQ(editor.fig.allBalls.size(), 3u);
 }
 
 TEST_F(tools, leftControlOverALinkStillSelectsIt) {
@@ -237,8 +235,8 @@ TEST_F(tools, leftControlOverALinkStillSelectsIt) {
     keyDown(keyLeftControl);
     clickAt(300, 300);
     keyUp(keyLeftControl);
-    EXPECT_EQ(editor.selectedLink, editor.allLinks[0]);
-    EXPECT_EQ(editor.allBalls.size(), 2u);
+    EXPECT_EQ(editor.picked.selectedLink, editor.fig.allLinks[0]);
+    EXPECT_EQ(editor.fig.allBalls.size(), 2u);
 }
 
 TEST_F(tools, rightButtonHoldsABallAndDoesNothingElse) {
@@ -246,8 +244,8 @@ TEST_F(tools, rightButtonHoldsABallAndDoesNothingElse) {
     ball* a = placeAt(200, 300);
     placeAt(400, 300);
     dragFromTo(200, 300, 400, 300);
-    editor.selectedBall = nullptr;
-    editor.selectedLink = nullptr;
+    editor.picked.selectedBall = nullptr;
+    editor.picked.selectedLink = nullptr;
     struct row {
         int x, y;
         bool holds;
@@ -259,10 +257,10 @@ TEST_F(tools, rightButtonHoldsABallAndDoesNothingElse) {
         EXPECT_EQ(editor.heldBall, r.holds ? a : nullptr) << r.x;
         up(2);
         frames(1);
-        EXPECT_EQ(editor.allBalls.size(), 3u) << r.x;
-        EXPECT_EQ(editor.allLinks.size(), 1u) << r.x;
-        EXPECT_EQ(editor.selectedBall, nullptr) << r.x;
-        EXPECT_EQ(editor.selectedLink, nullptr) << r.x;
+        EXPECT_EQ(editor.fig.allBalls.size(), 3u) << r.x;
+        EXPECT_EQ(editor.fig.allLinks.size(), 1u) << r.x;
+        EXPECT_EQ(editor.picked.selectedBall, nullptr) << r.x;
+        EXPECT_EQ(editor.picked.selectedLink, nullptr) << r.x;
         EXPECT_EQ(editor.linkDragActive, 0) << r.x;
     }
 }
@@ -302,9 +300,9 @@ TEST_F(tools, leftControlDuringADragCancelsItAndReleasingControlStartsAgain) {
     frames(1);
     up();
     frames(1);
-    ASSERT_EQ(editor.allLinks.size(), 1u);
-    EXPECT_EQ(editor.allLinks[0]->ballA, b);
-    EXPECT_EQ(linkBetween(a, b, editor.allLinks), nullptr);
+    ASSERT_EQ(editor.fig.allLinks.size(), 1u);
+    EXPECT_EQ(editor.fig.allLinks[0]->ballA, b);
+    EXPECT_EQ(linkBetween(a, b, editor.fig.allLinks), nullptr);
 }
 
 TEST_F(tools, pressAndReleaseHeldWithControlMakesNoLink) {
@@ -320,8 +318,8 @@ TEST_F(tools, pressAndReleaseHeldWithControlMakesNoLink) {
     frames(1);
     keyUp(keyLeftControl);
     frames(1);
-    EXPECT_TRUE(editor.allLinks.empty());
-    EXPECT_EQ(editor.allBalls.size(), 1u);
+    EXPECT_TRUE(editor.fig.allLinks.empty());
+    EXPECT_EQ(editor.fig.allBalls.size(), 1u);
 }
 
 TEST_F(tools, theRubberBandIsAWhiteLineUnderTheFigureAndToolbar) {
@@ -355,25 +353,25 @@ TEST_F(tools, vMakesAVirtualLinkThatPairsBodiesAfterTheNextRegroup) {
     dragFromTo(400, 300, 200, 300);  // virtual links are not searched: a second one is made
     dragFromTo(200, 300, 600, 500);  // over empty space: a new ball joined virtually
     keyUp(keyV);
-    EXPECT_TRUE(editor.allLinks.empty());
-    ASSERT_EQ(editor.virtualLinks.size(), 3u);
-    ASSERT_EQ(editor.allBalls.size(), 3u);
-    for (tumbla::link* l : editor.virtualLinks) {
+    EXPECT_TRUE(editor.fig.allLinks.empty());
+    ASSERT_EQ(editor.fig.virtualLinks.size(), 3u);
+    ASSERT_EQ(editor.fig.allBalls.size(), 3u);
+    for (tumbla::link* l : editor.fig.virtualLinks) {
         EXPECT_EQ(l->kind, entityKind::virtualLink);
         EXPECT_EQ(l->restLength, distance(l->ballA, l->ballB));
     }
-    EXPECT_EQ(editor.virtualLinks[0]->ballA, a);
-    EXPECT_EQ(editor.virtualLinks[1]->ballA, b);
-    EXPECT_EQ(editor.virtualLinks[2]->ballB, editor.allBalls[2]);
+    EXPECT_EQ(editor.fig.virtualLinks[0]->ballA, a);
+    EXPECT_EQ(editor.fig.virtualLinks[1]->ballA, b);
+    EXPECT_EQ(editor.fig.virtualLinks[2]->ballB, editor.fig.allBalls[2]);
     // The last regroup ran when the third ball was placed, before its virtual
     // link existed: the pairs of the first two links are there, its own is not.
-    EXPECT_EQ(editor.bodyPairs.size(), 1u);
+    EXPECT_EQ(editor.fig.bodyPairs.size(), 1u);
     keyDown(keyP);
     frames(1);  // leaving Draw mode regroups
     keyUp(keyP);
-    EXPECT_EQ(editor.mode, -1);
-    EXPECT_EQ(editor.bodyPairs.size(), 2u);
-    EXPECT_EQ(editor.clusters.size(), 1u);
+    EXPECT_EQ(editor.mode, figureMode::play);
+    EXPECT_EQ(editor.fig.bodyPairs.size(), 2u);
+    EXPECT_EQ(editor.fig.clusters.size(), 1u);
 }
 
 TEST_F(tools, overlappingBallsLaterOneWinsAndAReleaseLinksBoth) {
@@ -381,24 +379,24 @@ TEST_F(tools, overlappingBallsLaterOneWinsAndAReleaseLinksBoth) {
     ball* first = placeAt(300, 300);
     ball* second = placeAt(320, 300);
     ball* start = placeAt(500, 500);
-    editor.selectedBall = nullptr;
+    editor.picked.selectedBall = nullptr;
     moveTo(310, 300);
     frames(1);
-    EXPECT_EQ(editor.hoverBall, second);
+    EXPECT_EQ(editor.picked.hoverBall, second);
     down();
     frames(1);
     EXPECT_EQ(editor.linkEnds[0], second);
-    EXPECT_EQ(editor.selectedBall, second);
+    EXPECT_EQ(editor.picked.selectedBall, second);
     keyDown(keyLeftControl);  // cancels the drag, so the release links nothing
     frames(1);
     up();
     frames(1);
     keyUp(keyLeftControl);
-    ASSERT_TRUE(editor.allLinks.empty());
+    ASSERT_TRUE(editor.fig.allLinks.empty());
     dragFromTo(500, 500, 310, 300);
-    EXPECT_EQ(editor.allBalls.size(), 4u);
-    EXPECT_NE(linkBetween(start, first, editor.allLinks), nullptr);
-    EXPECT_NE(linkBetween(start, second, editor.allLinks), nullptr);
+    EXPECT_EQ(editor.fig.allBalls.size(), 4u);
+    EXPECT_NE(linkBetween(start, first, editor.fig.allLinks), nullptr);
+    EXPECT_NE(linkBetween(start, second, editor.fig.allLinks), nullptr);
     EXPECT_EQ(editor.linkEnds[1], second);
 }
 
@@ -410,9 +408,9 @@ TEST_F(tools, nPutsTheNewBallFirstAndItBecomesTheMainBall) {
     moveTo(500, 300);
     down();
     frames(1);
-    ASSERT_EQ(editor.allBalls.size(), 2u);
-    ball* n = editor.allBalls[0];
-    EXPECT_EQ(editor.allBalls[1], a);
+    ASSERT_EQ(editor.fig.allBalls.size(), 2u);
+    ball* n = editor.fig.allBalls[0];
+    EXPECT_EQ(editor.fig.allBalls[1], a);
     EXPECT_EQ(n->number, 2);
     EXPECT_EQ(editor.mainBall, a);
     EXPECT_EQ(n->radius, 35.0);
@@ -432,47 +430,47 @@ TEST_F(tools, clicksInPlayModePlaceABallAfterP) {
     keyDown(keyP);
     frames(1);
     keyUp(keyP);
-    ASSERT_EQ(editor.mode, -1);
+    ASSERT_EQ(editor.mode, figureMode::play);
     clickAt(100, 100);
     frames(3);
-    EXPECT_EQ(editor.allBalls.size(), 1u);
+    EXPECT_EQ(editor.fig.allBalls.size(), 1u);
     keyDown(keyP);
     frames(1);
     keyUp(keyP);
-    EXPECT_EQ(editor.mode, 1);
-    ASSERT_EQ(editor.allBalls.size(), 2u);
-    EXPECT_NEAR(editor.allBalls[1]->screenX, 100.0, 1e-9);
-    EXPECT_NEAR(editor.allBalls[1]->screenY, 100.0, 1e-9);
+    EXPECT_EQ(editor.mode, figureMode::draw);
+    ASSERT_EQ(editor.fig.allBalls.size(), 2u);
+    EXPECT_NEAR(editor.fig.allBalls[1]->screenX, 100.0, 1e-9);
+    EXPECT_NEAR(editor.fig.allBalls[1]->screenY, 100.0, 1e-9);
 }
 
 TEST_F(tools, pIsAPressNotAHeldKey) {
     placeAt(390, 350);
     keyDown(keyP);
     frames(5);
-    EXPECT_EQ(editor.mode, -1);
+    EXPECT_EQ(editor.mode, figureMode::play);
     keyUp(keyP);
     keyDown(keyP);
     keyUp(keyP);
     frames(1);
-    EXPECT_EQ(editor.mode, 1);
+    EXPECT_EQ(editor.mode, figureMode::draw);
 }
 
 TEST_F(tools, nothingHappensOverTheToolbar) {
     placeAt(200, 300);
-    editor.selectedBall = nullptr;
+    editor.picked.selectedBall = nullptr;
     clickAt(779, 300);
-    EXPECT_EQ(editor.allBalls.size(), 2u);  // x = 779 is still drawing area
+    EXPECT_EQ(editor.fig.allBalls.size(), 2u);  // x = 779 is still drawing area
     for (int x : {780, 900}) {
         moveTo(x, 315);  // between the toolbar's rows
         down();
         frames(2);
-        EXPECT_EQ(editor.hoverBall, nullptr);
-        EXPECT_EQ(editor.hoverLink, nullptr);
+        EXPECT_EQ(editor.picked.hoverBall, nullptr);
+        EXPECT_EQ(editor.picked.hoverLink, nullptr);
         EXPECT_EQ(editor.linkDragActive, 0);
         up();
         frames(1);
     }
-    EXPECT_EQ(editor.allBalls.size(), 2u);
+    EXPECT_EQ(editor.fig.allBalls.size(), 2u);
 }
 
 TEST_F(tools, controlEditsReachOnlyActiveObjectsAndSpareTheMainBall) {
@@ -497,10 +495,10 @@ TEST_F(tools, controlEditsReachOnlyActiveObjectsAndSpareTheMainBall) {
         frames(1);
         keyUp(r.key);
         EXPECT_EQ(a->kind, r.kind);
-        EXPECT_EQ(editor.allLinks[0]->kind, r.kind);
+        EXPECT_EQ(editor.fig.allLinks[0]->kind, r.kind);
         EXPECT_EQ(main->kind, entityKind::normal);
         EXPECT_EQ(far->kind, entityKind::normal);
-        EXPECT_EQ(editor.virtualLinks[0]->kind, entityKind::virtualLink);
+        EXPECT_EQ(editor.fig.virtualLinks[0]->kind, entityKind::virtualLink);
     }
     keyDown('R');
     frames(1);
@@ -528,18 +526,18 @@ TEST_F(tools, mainBallRulesAndArrowKeysInPlayMode) {
     // Draw mode: the arrows and Space do nothing.
     keyDown(keySpace);
     frames(1);
-    EXPECT_EQ(editor.jumpState, 0);
+    EXPECT_EQ(editor.fig.jumpState, 0);
     keyUp(keySpace);
     keyDown(keyP);
     frames(1);
     keyUp(keyP);
-    ASSERT_EQ(editor.mode, -1);
-    editor.jumpState = -3;
+    ASSERT_EQ(editor.mode, figureMode::play);
+    editor.fig.jumpState = -3;
     keyDown(keySpace);
     frames(2);
-    EXPECT_EQ(editor.jumpState, -1);
+    EXPECT_EQ(editor.fig.jumpState, -1);
     frames(1);
-    EXPECT_EQ(editor.jumpState, 1);  // -1 + 1 is 0: Space then asks for a jump
+    EXPECT_EQ(editor.fig.jumpState, 1);  // -1 + 1 is 0: Space then asks for a jump
     keyUp(keySpace);
 }
 
@@ -563,10 +561,10 @@ TEST_F(tools, aDragFromABallDeletedInTheSameFrameMakesNoLink) {
         up();
         frames(1);
         keyUp(keyV);
-        EXPECT_EQ(editor.allBalls.size(), 2u) << virtualLink;  // the ball under the release is placed
-        EXPECT_TRUE(editor.allLinks.empty()) << virtualLink;
-        EXPECT_TRUE(editor.virtualLinks.empty()) << virtualLink;
-        editor.deleteBall(editor.allBalls.back(), 1);
+        EXPECT_EQ(editor.fig.allBalls.size(), 2u) << virtualLink;  // the ball under the release is placed
+        EXPECT_TRUE(editor.fig.allLinks.empty()) << virtualLink;
+        EXPECT_TRUE(editor.fig.virtualLinks.empty()) << virtualLink;
+        editor.fig.deleteBall(editor.fig.allBalls.back(), afterRemoval::regroup);
         frames(1);
     }
 }

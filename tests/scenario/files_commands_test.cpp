@@ -29,7 +29,7 @@ TEST_F(fileCommands, openThenSaveAsNamesTheFigure) {
     EXPECT_EQ(lastDialog().prompt, "Open file:");
     EXPECT_EQ(editor.currentFileName, twoBalls);
     EXPECT_EQ(io.currentTitle, "Tumbla Editor 55 - " + twoBalls);
-    ASSERT_EQ(editor.allBalls.size(), 2u);
+    ASSERT_EQ(editor.fig.allBalls.size(), 2u);
 
     answer(folder / "copy.fig");
     press(bar().saveAsButton);
@@ -38,17 +38,17 @@ TEST_F(fileCommands, openThenSaveAsNamesTheFigure) {
     EXPECT_EQ(lastDialog().initialPath, twoBalls);
     EXPECT_EQ(editor.currentFileName, folder / "copy.fig");
     EXPECT_EQ(io.currentTitle, "Tumbla Editor 55 - " + folder / "copy.fig");
-    ASSERT_TRUE(editor.writeFigureFile(folder / "expected.fig", 0, 0));
+    ASSERT_TRUE(editor.writeFigureFile(folder / "expected.fig", figurePart::everything, headerStyle::spaced));
     EXPECT_EQ(slurp(folder / "copy.fig"), slurp(folder / "expected.fig"));
     EXPECT_EQ(bar().saveLabel, "Save");  // Save As shows no "Saved!"
 
     // Revert reads the new name back, without a dialog.
-    editor.allBalls[1]->x = 500.0;
+    editor.fig.allBalls[1]->x = 500.0;
     const std::size_t dialogs = io.dialogs.size();
     press(bar().revertButton);
     EXPECT_EQ(io.dialogs.size(), dialogs);
-    ASSERT_EQ(editor.allBalls.size(), 2u);
-    EXPECT_EQ(editor.allBalls[1]->anchorX, 150.0);
+    ASSERT_EQ(editor.fig.allBalls.size(), 2u);
+    EXPECT_EQ(editor.fig.allBalls[1]->anchorX, 150.0);
 }
 
 TEST_F(fileCommands, saveWithoutANameIsSaveAsWithoutSaved) {
@@ -89,7 +89,7 @@ TEST_F(fileCommands, saveShowsSavedAndHoldingRWritesPlainHeaders) {
 TEST_F(fileCommands, cancelledDialogsKeepFigureAndName) {
     open(twoBalls);
     press(bar().openButton);  // no answer queued: cancelled
-    EXPECT_EQ(editor.allBalls.size(), 2u);
+    EXPECT_EQ(editor.fig.allBalls.size(), 2u);
     EXPECT_EQ(editor.currentFileName, twoBalls);
     EXPECT_EQ(editor.lastFilePath, "");
     open(twoBalls);
@@ -108,7 +108,7 @@ TEST_F(fileCommands, revertAfterNewLevelDoesNothing) {
     EXPECT_EQ(editor.currentFileName, "");
     const std::size_t dialogs = io.dialogs.size();
     press(bar().revertButton);
-    EXPECT_TRUE(editor.allBalls.empty());
+    EXPECT_TRUE(editor.fig.allBalls.empty());
     EXPECT_EQ(io.dialogs.size(), dialogs);
 }
 
@@ -116,7 +116,7 @@ TEST_F(fileCommands, openingAForeignFileChangesNothing) {
     open(twoBalls);
     spill(folder / "notes.txt", "shopping list\n");
     open(folder / "notes.txt");
-    EXPECT_EQ(editor.allBalls.size(), 2u);
+    EXPECT_EQ(editor.fig.allBalls.size(), 2u);
     EXPECT_EQ(editor.currentFileName, twoBalls);
     EXPECT_EQ(editor.lastFilePath, folder / "notes.txt");
 }
@@ -135,7 +135,7 @@ TEST_F(fileCommands, saveObjectOnScreenWritesTheActiveSet) {
     addLink(editor, farA, farB);
     addLink(editor, c, d);
     addLink(editor, b, c, 6.0, entityKind::virtualLink);
-    editor.regroup();
+    editor.fig.regroup();
     editor.currentFileName = folder / "scene.fig";
     frames(1);
 
@@ -156,11 +156,11 @@ TEST_F(fileCommands, saveObjectOnScreenWritesTheActiveSet) {
     editor.viewCentreY = 400.0;
     answer(folder / "part.fig");
     press(bar().addObjectButton);
-    ASSERT_EQ(editor.allBalls.size(), 4u);
-    EXPECT_TRUE(editor.virtualLinks.empty());
-    ASSERT_EQ(editor.allLinks.size(), 2u);
+    ASSERT_EQ(editor.fig.allBalls.size(), 4u);
+    EXPECT_TRUE(editor.fig.virtualLinks.empty());
+    ASSERT_EQ(editor.fig.allLinks.size(), 2u);
     double minX = 1e9, minY = 1e9;
-    for (ball* x : editor.allBalls) {
+    for (ball* x : editor.fig.allBalls) {
         EXPECT_EQ(x->anchored, 0);
         minX = std::min(minX, x->x);
         minY = std::min(minY, x->y);
@@ -177,7 +177,7 @@ TEST_F(fileCommands, failedSavesSaySoAndLoseNothing) {
     std::filesystem::create_directory(folder / "dir");
     spill(folder / "old.fig", slurp(twoBalls));
     open(folder / "old.fig");
-    editor.allBalls[0]->anchorX = 1.0;
+    editor.fig.allBalls[0]->anchorX = 1.0;
 
     struct rlimit saved;
     getrlimit(RLIMIT_FSIZE, &saved);
@@ -192,7 +192,7 @@ TEST_F(fileCommands, failedSavesSaySoAndLoseNothing) {
     diskFull(false);
     EXPECT_EQ(bar().saveLabel, "Save failed!");
     EXPECT_EQ(slurp(folder / "old.fig"), slurp(twoBalls));
-    EXPECT_EQ(editor.allBalls[0]->anchorX, 1.0);
+    EXPECT_EQ(editor.fig.allBalls[0]->anchorX, 1.0);
     frames(60);
     EXPECT_EQ(bar().saveLabel, "Save");
 

@@ -29,7 +29,7 @@ TEST(historyRandom, sharedPartsStayTrueAndEverythingUndoesAndRedoes) {
 
     auto save = [&] {
         const std::string path = folder / "figure.fig";
-        EXPECT_TRUE(editor.writeFigureFile(path, 0, 0));
+        EXPECT_TRUE(editor.writeFigureFile(path, figurePart::everything, headerStyle::spaced));
         return slurp(path);
     };
 

@@ -34,10 +34,10 @@ struct undoRedo : editingHarness {
         keyDown(86);
         dragFromTo(450, 450, 600, 450);
         keyUp(86);
-        ASSERT_EQ(editor.allBalls.size(), 5u);
-        ASSERT_EQ(editor.allLinks.size(), 2u);
-        ASSERT_EQ(editor.allTensions.size(), 1u);
-        ASSERT_EQ(editor.virtualLinks.size(), 1u);
+        ASSERT_EQ(editor.fig.allBalls.size(), 5u);
+        ASSERT_EQ(editor.fig.allLinks.size(), 2u);
+        ASSERT_EQ(editor.fig.allTensions.size(), 1u);
+        ASSERT_EQ(editor.fig.virtualLinks.size(), 1u);
         press(bar().selectButton);
         rest();
     }
@@ -49,9 +49,9 @@ struct undoRedo : editingHarness {
     figureState state() {
         figureState s;
         const std::string path = folder / "state.fig";
-        EXPECT_TRUE(editor.writeFigureFile(path, 0, 0));
+        EXPECT_TRUE(editor.writeFigureFile(path, figurePart::everything, headerStyle::spaced));
         s.file = slurp(path);
-        for (const ball* b : editor.allBalls)
+        for (const ball* b : editor.fig.allBalls)
             for (double v : {b->x, b->y, b->prevX, b->prevY, b->vx, b->vy, b->anchorX, b->anchorY})
                 s.motion.push_back(std::bit_cast<std::uint64_t>(v));
         return s;
@@ -78,10 +78,10 @@ struct undoRedo : editingHarness {
     }
 
     void expectNothingNamed() {
-        EXPECT_EQ(editor.selectedBall, nullptr);
-        EXPECT_EQ(editor.selectedLink, nullptr);
-        EXPECT_EQ(editor.hoverBall, nullptr);
-        EXPECT_EQ(editor.hoverLink, nullptr);
+        EXPECT_EQ(editor.picked.selectedBall, nullptr);
+        EXPECT_EQ(editor.picked.selectedLink, nullptr);
+        EXPECT_EQ(editor.picked.hoverBall, nullptr);
+        EXPECT_EQ(editor.picked.hoverLink, nullptr);
         EXPECT_EQ(editor.heldBall, nullptr);
         EXPECT_EQ(editor.linkDragActive, 0);
     }
@@ -162,7 +162,7 @@ TEST_P(eachChange, undoneAndRedoneExactly) {
     }
     ASSERT_TRUE(editor.undo());
     frames(3);  // the replaced entities are freed; nothing may still name them
-    EXPECT_EQ(editor.allBalls.size(), 5u);
+    EXPECT_EQ(editor.fig.allBalls.size(), 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P(history, eachChange, ::testing::ValuesIn(changeCases),
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(history, eachChange, ::testing::ValuesIn(changeCases),
 
 TEST_F(undoRedo, theKeysUndoAndRedo) {
     clickAt(650, 550);
-    ASSERT_EQ(editor.allBalls.size(), 6u);
+    ASSERT_EQ(editor.fig.allBalls.size(), 6u);
     struct {
         int control;
         bool shift;
@@ -187,13 +187,13 @@ TEST_F(undoRedo, theKeysUndoAndRedo) {
         tapKey(p.key);
         if (p.shift) keyUp(keyShift);
         if (p.control) keyUp(p.control);
-        EXPECT_EQ(editor.allBalls.size(), p.balls) << "key " << p.key << " control " << p.control;
+        EXPECT_EQ(editor.fig.allBalls.size(), p.balls) << "key " << p.key << " control " << p.control;
     }
     // The restored figure is drawn from the frame of the key on.
     keyDown(keyLeftControl);
     tapKey('Y');
     keyUp(keyLeftControl);
-    EXPECT_EQ(editor.activeBalls.size(), 6u);
+    EXPECT_EQ(editor.fig.activeBalls.size(), 6u);
 }
 
 TEST_F(undoRedo, changesOfOneFrameAreOneStep) {
@@ -209,14 +209,14 @@ TEST_F(undoRedo, changesOfOneFrameAreOneStep) {
     keyUp(keyLeftControl);
     up();
     frames(1);
-    EXPECT_EQ(editor.allBalls.size(), 6u);
+    EXPECT_EQ(editor.fig.allBalls.size(), 6u);
     EXPECT_EQ(history().undoSteps.size(), steps + 1);
     ASSERT_TRUE(editor.undo());
     EXPECT_EQ(state(), before);
 }
 
 TEST_F(undoRedo, aHoldIsOneStepAndANewHoldAnother) {
-    const double radius = editor.allBalls[1]->radius;
+    const double radius = editor.fig.allBalls[1]->radius;
     const std::size_t steps = history().undoSteps.size();
     hold(bar().ballSizePlus, 10);
     frames(1);  // released
@@ -229,7 +229,7 @@ TEST_F(undoRedo, aHoldIsOneStepAndANewHoldAnother) {
     ASSERT_TRUE(editor.undo());
     EXPECT_EQ(state(), afterFirst);
     ASSERT_TRUE(editor.undo());
-    EXPECT_EQ(editor.allBalls[1]->radius, radius);
+    EXPECT_EQ(editor.fig.allBalls[1]->radius, radius);
 }
 
 TEST_F(undoRedo, aNewChangeDropsTheRedoSteps) {
@@ -257,7 +257,7 @@ TEST_F(undoRedo, atEitherEndOfHistoryNothingHappens) {
     tapKey('Y');
     keyUp(keyLeftControl);
     EXPECT_EQ(state(), now);
-    EXPECT_EQ(editor.allBalls.size(), 5u);
+    EXPECT_EQ(editor.fig.allBalls.size(), 5u);
 }
 
 // Play, a change made while playing, maybe back to Draw: the first undo
@@ -268,7 +268,7 @@ TEST_F(undoRedo, playIsOneStep) {
         SCOPED_TRACE(backToDraw ? "undone in Draw mode" : "undone while playing");
         const figureState beforePlay = state();
         tapKey('P');
-        ASSERT_EQ(editor.mode, -1);
+        ASSERT_EQ(editor.mode, figureMode::play);
         frames(20);
         // Changes made while playing are part of the run.
         control('R');
@@ -276,17 +276,17 @@ TEST_F(undoRedo, playIsOneStep) {
         frames(1);
         if (backToDraw) {
             press(bar().deleteButton);  // "Delete Everything" ends the run in Draw mode
-            ASSERT_EQ(editor.mode, 1);
+            ASSERT_EQ(editor.mode, figureMode::draw);
         }
-        const int modePlayed = editor.mode;
+        const figureMode modePlayed = editor.mode;
         const figureState played = state();
         ASSERT_NE(played, beforePlay);
         const std::size_t steps = history().undoSteps.size();
         keyDown(keyLeftControl);
         tapKey('Z');
         keyUp(keyLeftControl);
-        EXPECT_EQ(editor.mode, 1);
-        EXPECT_EQ(editor.allBalls.size(), 5u);
+        EXPECT_EQ(editor.mode, figureMode::draw);
+        EXPECT_EQ(editor.fig.allBalls.size(), 5u);
         EXPECT_EQ(history().undoSteps.size(), steps - 1);
         // Exactly: undone again between frames, after a redo.
         ASSERT_TRUE(editor.redo());
@@ -294,7 +294,7 @@ TEST_F(undoRedo, playIsOneStep) {
         EXPECT_EQ(editor.mode, modePlayed);
         ASSERT_TRUE(editor.undo());
         EXPECT_EQ(state(), beforePlay);
-        EXPECT_EQ(editor.mode, 1);
+        EXPECT_EQ(editor.mode, figureMode::draw);
         frames(1);
     }
 }
@@ -326,10 +326,10 @@ TEST_F(undoRedo, theFileNameGoesBackOnlyWithTheStepThatChangedIt) {
     EXPECT_EQ(editor.currentFileName, copy);
     ASSERT_TRUE(editor.undo());  // Open
     EXPECT_EQ(editor.currentFileName, "");
-    EXPECT_EQ(editor.allBalls.size(), 5u);
+    EXPECT_EQ(editor.fig.allBalls.size(), 5u);
     ASSERT_TRUE(editor.redo());
     EXPECT_EQ(editor.currentFileName, copy);
-    EXPECT_EQ(editor.allBalls.size(), 2u);
+    EXPECT_EQ(editor.fig.allBalls.size(), 2u);
 }
 
 TEST_F(undoRedo, fileCommandsThatReadNothingLeaveNoStep) {

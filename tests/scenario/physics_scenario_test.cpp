@@ -10,7 +10,7 @@
 #include "app/editorState.h"
 #include "physics/relaxation.h"
 #include "platform/headless/headlessPlatform.h"
-#include "tests/support/figures.h"
+#include "tests/support/editorFigures.h"
 #include "tools/runner.h"
 
 using namespace tumbla;
@@ -20,7 +20,7 @@ namespace {
 struct scene {
     headlessPlatform io;
     editorState ed{io};
-    explicit scene(int mode) {
+    explicit scene(figureMode mode) {
         prepareHeadlessEditor(ed, io, 1);
         io.recordCalls = false;
         ed.mode = mode;
@@ -36,7 +36,7 @@ struct scene {
     }
     void start() {
         figures::finish(ed);
-        ed.mainBall = ed.allBalls.empty() ? nullptr : ed.allBalls.front();
+        ed.mainBall = ed.fig.allBalls.empty() ? nullptr : ed.fig.allBalls.front();
         ed.updateView();
     }
     void frames(int n) {
@@ -52,7 +52,7 @@ double distance(const ball* a, const ball* b) {
 }
 
 TEST(physicsScenario, freeFallToTheBit) {
-    scene s(-1);
+    scene s(figureMode::play);
     s.mainBall(0, 0);
     ball* b = s.at(100, 0);
     s.start();
@@ -67,11 +67,11 @@ TEST(physicsScenario, freeFallToTheBit) {
         ASSERT_EQ(b->vy, vy) << frame;
         ASSERT_EQ(b->x, 100.0);
     }
-    EXPECT_EQ(s.ed.allBalls.front()->y, y);  // the main ball falls alike
+    EXPECT_EQ(s.ed.fig.allBalls.front()->y, y);  // the main ball falls alike
 }
 
 TEST(physicsScenario, triangleKeepsItsShape) {
-    for (int mode : {-1, 1}) {
+    for (figureMode mode : {figureMode::play, figureMode::draw}) {
         scene s(mode);
         s.mainBall(-200, 0);
         ball* a = s.at(0, 0, 8);
@@ -79,14 +79,14 @@ TEST(physicsScenario, triangleKeepsItsShape) {
         ball* c = s.at(20, 50, 8);
         for (auto [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) figures::addLink(s.ed, p, q);
         s.start();
-        ASSERT_EQ(s.ed.allTensions.size(), 3u);
+        ASSERT_EQ(s.ed.fig.allTensions.size(), 3u);
         const double ab = distance(a, b), bc = distance(b, c), ca = distance(c, a);
         const double ax = a->x, cy = c->y;
         s.frames(60);
-        EXPECT_NEAR(distance(a, b) / ab, 1.0, 0.005) << mode;
-        EXPECT_NEAR(distance(b, c) / bc, 1.0, 0.005) << mode;
-        EXPECT_NEAR(distance(c, a) / ca, 1.0, 0.005) << mode;
-        if (mode == 1) {  // nothing pulls: it stays exactly where it is
+        EXPECT_NEAR(distance(a, b) / ab, 1.0, 0.005) << static_cast<int>(mode);
+        EXPECT_NEAR(distance(b, c) / bc, 1.0, 0.005) << static_cast<int>(mode);
+        EXPECT_NEAR(distance(c, a) / ca, 1.0, 0.005) << static_cast<int>(mode);
+        if (mode == figureMode::draw) {  // nothing pulls: it stays exactly where it is
             EXPECT_EQ(a->x, ax);
             EXPECT_EQ(c->y, cy);
         } else {
@@ -97,7 +97,7 @@ TEST(physicsScenario, triangleKeepsItsShape) {
 
 TEST(physicsScenario, onlyPairedBodiesCollide) {
     for (bool paired : {false, true}) {
-        scene s(-1);
+        scene s(figureMode::play);
         s.mainBall(-300, 0);
         ball* p = s.at(0, 0);
         ball* q = s.at(60, 0);
@@ -122,7 +122,7 @@ TEST(physicsScenario, onlyPairedBodiesCollide) {
 TEST(physicsScenario, mainBallJumpsOnlyOnContact) {
     double bounce[2] = {};
     for (int jump : {0, 1}) {
-        scene s(-1);
+        scene s(figureMode::play);
         ball* m = s.mainBall(0, 0);
         ball* l = s.at(-100, 40, 5, 1);
         ball* r = s.at(100, 40, 5, 1);
@@ -130,7 +130,7 @@ TEST(physicsScenario, mainBallJumpsOnlyOnContact) {
         s.start();
         if (jump) {
             s.io.pressKey(keySpace);
-            s.ed.jumpState = 1;
+            s.ed.fig.jumpState = 1;
         }
         double vy = 0;
         int frame = 0;
@@ -139,12 +139,12 @@ TEST(physicsScenario, mainBallJumpsOnlyOnContact) {
             if (m->vy < 0) break;  // the contact
             vy = ((vy + 0.20000000298023224) * 0.9990000128746033);
             EXPECT_NEAR(m->vy, vy, 1e-9) << "in the air, frame " << frame;
-            EXPECT_EQ(s.ed.jumpState, jump) << "in the air, frame " << frame;
+            EXPECT_EQ(s.ed.fig.jumpState, jump) << "in the air, frame " << frame;
         }
         ASSERT_LT(frame, 40);
         bounce[jump] = m->vy;
         if (jump) {
-            EXPECT_EQ(s.ed.jumpState, -5);
+            EXPECT_EQ(s.ed.fig.jumpState, -5);
         }
     }
     EXPECT_GT(bounce[0], -3.0);
@@ -152,11 +152,11 @@ TEST(physicsScenario, mainBallJumpsOnlyOnContact) {
 }
 
 TEST(physicsScenario, mainBallBelowTheLowestViewIsRecentred) {
-    scene s(-1);
+    scene s(figureMode::play);
     ball* m = s.mainBall(0, 3400);
     s.start();
     s.frames(1);
-    EXPECT_EQ(s.ed.allBalls.size(), 1u);  // the main ball is never a stray ball
+    EXPECT_EQ(s.ed.fig.allBalls.size(), 1u);  // the main ball is never a stray ball
     EXPECT_EQ(s.ed.viewCentreY, 3000.0);
     EXPECT_EQ(m->x, 0.0);
     EXPECT_EQ(m->y, 3000.0);
@@ -165,7 +165,7 @@ TEST(physicsScenario, mainBallBelowTheLowestViewIsRecentred) {
 }
 
 TEST(physicsScenario, figureOutOfViewFreezesAndResumes) {
-    scene s(-1);
+    scene s(figureMode::play);
     ball* m = s.mainBall(0, 0);
     ball* f = s.at(3000, 0);
     f->vx = 1.5;
@@ -188,29 +188,29 @@ TEST(physicsScenario, figureOutOfViewFreezesAndResumes) {
 }
 
 TEST(physicsScenario, ballBelowTheFloorGoesWithItsLinksAndTensions) {
-    scene s(1);
+    scene s(figureMode::draw);
     s.mainBall(0, 0);
     ball* a = s.at(200, 2990);
     ball* b = s.at(230, 2990);
     ball* c = s.at(215, 3000.5);
     for (auto [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) figures::addLink(s.ed, p, q);
     s.start();
-    ASSERT_EQ(s.ed.allTensions.size(), 3u);
+    ASSERT_EQ(s.ed.fig.allTensions.size(), 3u);
     s.frames(2);
-    EXPECT_EQ(s.ed.allBalls.size(), 3u);
-    EXPECT_EQ(std::find(s.ed.allBalls.begin(), s.ed.allBalls.end(), c), s.ed.allBalls.end());
-    ASSERT_EQ(s.ed.allLinks.size(), 1u);
-    EXPECT_EQ(s.ed.allLinks[0]->ballA, a);
-    EXPECT_TRUE(s.ed.allTensions.empty());
-    EXPECT_EQ(s.ed.bodies.size(), 2u);
+    EXPECT_EQ(s.ed.fig.allBalls.size(), 3u);
+    EXPECT_EQ(std::find(s.ed.fig.allBalls.begin(), s.ed.fig.allBalls.end(), c), s.ed.fig.allBalls.end());
+    ASSERT_EQ(s.ed.fig.allLinks.size(), 1u);
+    EXPECT_EQ(s.ed.fig.allLinks[0]->ballA, a);
+    EXPECT_TRUE(s.ed.fig.allTensions.empty());
+    EXPECT_EQ(s.ed.fig.bodies.size(), 2u);
 }
 
 TEST(physicsScenario, grabbedBallFollowsThePointerAndIsThrown) {
-    scene s(-1);
+    scene s(figureMode::play);
     s.mainBall(0, 0);
     ball* b = s.at(100, 0);
     s.start();
-    b->project();
+    s.ed.project(*b);
     int px = static_cast<int>(b->screenX), py = static_cast<int>(b->screenY);
     s.io.movePointer(px, py);
     s.io.pressButton(1);
@@ -239,33 +239,33 @@ TEST(physicsLifetime, removalWhileNamed) {
     enum class how { deleteBall, deleteVisible, clearScene, stray };
     for (who w : {who::held, who::selected, who::dragStart, who::main})
         for (how h : {how::deleteBall, how::deleteVisible, how::clearScene, how::stray}) {
-            scene s(-1);
+            scene s(figureMode::play);
             ball* m = s.mainBall(0, 0);
             figures::gridSpec g;
             g.rows = g.columns = 3;
             g.originX = 40;
             g.ball.radius = 6;
             figures::addGrid(s.ed, g);
-            figures::addVirtualLink(s.ed, m, s.ed.allBalls[2]);
+            figures::addVirtualLink(s.ed, m, s.ed.fig.allBalls[2]);
             s.start();
             s.frames(2);
-            ball* victim = w == who::main ? m : s.ed.allBalls[4];
+            ball* victim = w == who::main ? m : s.ed.fig.allBalls[4];
             switch (w) {
                 case who::held: s.ed.heldBall = victim; break;
-                case who::selected: s.ed.selectedBall = victim; break;
+                case who::selected: s.ed.picked.selectedBall = victim; break;
                 case who::dragStart: s.ed.linkEnds[0] = victim, s.ed.linkDragActive = 1; break;
                 case who::main: break;
             }
             s.io.movePointer(400, 300);
             if (w == who::held) s.io.pressButton(1);
             // The first half of a frame, the removal, then the rest of its physics.
-            s.ed.mainBall = s.ed.allBalls.front();
+            s.ed.mainBall = s.ed.fig.allBalls.front();
             s.ed.activateBodies();
             s.ed.collectGarbage();
             s.ed.updateEffectiveMasses();
             switch (h) {
-                case how::deleteBall: s.ed.deleteBall(victim, 1); break;
-                case how::deleteVisible: s.ed.deleteVisible(); break;
+                case how::deleteBall: s.ed.fig.deleteBall(victim, afterRemoval::regroup); break;
+                case how::deleteVisible: s.ed.fig.deleteVisible(s.ed.mainBall); break;
                 case how::clearScene: s.ed.clearScene(); break;
                 case how::stray:
                     victim->y = NAN;
@@ -277,11 +277,11 @@ TEST(physicsLifetime, removalWhileNamed) {
             s.ed.drawFigure();
             s.frames(3);
             s.io.releaseButton(1);
-            s.ed.selectedBall = nullptr;
+            s.ed.picked.selectedBall = nullptr;
             s.ed.linkEnds[0] = nullptr;
             s.ed.linkDragActive = 0;
             s.frames(3);
-            for (const ball* b : s.ed.allBalls) EXPECT_FALSE(b->dead);
+            for (const ball* b : s.ed.fig.allBalls) EXPECT_FALSE(b->dead);
         }
 }
 
@@ -294,9 +294,9 @@ TEST(physicsDeterminism, committedHash) {
     };
     for (run r : {run{1, 0}, run{2, 0}, run{2, 1}}) {
         const int threads = r.threads;
-        scene s(-1);
-        s.ed.physicsThreads = threads;
-        relaxationSolverFor(s.ed).chooseLayoutEvery(r.layoutEvery);
+        scene s(figureMode::play);
+        s.ed.fig.physicsThreads = threads;
+        relaxationSolverFor(s.ed.fig).chooseLayoutEvery(r.layoutEvery);
         ball* m = s.mainBall(400, 200);
         figures::gridSpec g;
         g.rows = g.columns = 12;
@@ -313,26 +313,26 @@ TEST(physicsDeterminism, committedHash) {
             if (!floorStart) floorStart = b;
             previous = b;
         }
-        figures::addVirtualLink(s.ed, s.ed.allBalls[1], floorStart);
+        figures::addVirtualLink(s.ed, s.ed.fig.allBalls[1], floorStart);
         figures::addVirtualLink(s.ed, m, m);
-        s.ed.allBalls[7]->mass = 3;
-        s.ed.allBalls[12]->rolls = 1;
+        s.ed.fig.allBalls[7]->mass = 3;
+        s.ed.fig.allBalls[12]->rolls = 1;
         figures::finish(s.ed);
         s.ed.zoom = 0.001;
         s.ed.viewLeft = s.ed.viewTop = -1e6;
         s.ed.viewRight = s.ed.viewBottom = 1e6;
         for (int frame = 0; frame < 300; ++frame) {
-            if (frame == 100) s.ed.mode = 1;
-            if (frame == 140) s.ed.mode = -1;
-            if (frame % 50 == 10) s.ed.jumpState = 1;
-            s.ed.mainBall = s.ed.allBalls.front();
+            if (frame == 100) s.ed.mode = figureMode::draw;
+            if (frame == 140) s.ed.mode = figureMode::play;
+            if (frame % 50 == 10) s.ed.fig.jumpState = 1;
+            s.ed.mainBall = s.ed.fig.allBalls.front();
             s.ed.activateBodies();
             s.ed.collectGarbage();
             s.ed.updateEffectiveMasses();
             s.ed.removeStrayBalls();
             s.ed.physicsStep();
         }
-        EXPECT_EQ(s.ed.allBalls.size(), 186u);
+        EXPECT_EQ(s.ed.fig.allBalls.size(), 186u);
         EXPECT_EQ(figures::stateHash(s.ed), 18172504909103374573u) << threads << " " << r.layoutEvery;
     }
 }

@@ -54,18 +54,18 @@ struct openedFigure {
     explicit openedFigure(const std::string& path) {
         prepareHeadlessEditor(ed, io, 1);
         io.recordCalls = false;
-        read = ed.readFigureFile(1, path);
+        read = ed.readFigureFile(readMode::replace, path);
     }
 
     counts size() const {
-        return {ed.allBalls.size(), ed.allLinks.size(), ed.allTensions.size(), ed.virtualLinks.size()};
+        return {ed.fig.allBalls.size(), ed.fig.allLinks.size(), ed.fig.allTensions.size(), ed.fig.virtualLinks.size()};
     }
 
     // Centres the view on the figure's balls, zoomed out as far as needed to
     // show all of them.
     void viewWholeFigure() {
         double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
-        for (const ball* b : ed.allBalls) {
+        for (const ball* b : ed.fig.allBalls) {
             minX = std::min(minX, b->x - b->radius), maxX = std::max(maxX, b->x + b->radius);
             minY = std::min(minY, b->y - b->radius), maxY = std::max(maxY, b->y + b->radius);
         }
@@ -77,14 +77,14 @@ struct openedFigure {
     // Empty when every position is finite and every link within half its
     // rest length of it; otherwise what is wrong first.
     std::string fault() const {
-        for (std::size_t i = 0; i < ed.allBalls.size(); ++i) {
-            const ball* b = ed.allBalls[i];
+        for (std::size_t i = 0; i < ed.fig.allBalls.size(); ++i) {
+            const ball* b = ed.fig.allBalls[i];
             if (!std::isfinite(b->x) || !std::isfinite(b->y))
                 return "ball " + std::to_string(i + 1) + " is at (" + std::to_string(b->x) + ", " +
                        std::to_string(b->y) + ")";
         }
-        for (std::size_t i = 0; i < ed.allLinks.size(); ++i) {
-            const link* l = ed.allLinks[i];
+        for (std::size_t i = 0; i < ed.fig.allLinks.size(); ++i) {
+            const link* l = ed.fig.allLinks[i];
             const double dx = l->ballB->x - l->ballA->x, dy = l->ballB->y - l->ballA->y;
             const double length = std::sqrt(dx * dx + dy * dy);
             if (std::fabs(length - l->restLength) > 0.5 * l->restLength) {
@@ -122,7 +122,7 @@ TEST_P(sampleFigure, opensPlaysAndSavesBack) {
 
     // The first ball becomes the main ball; the file already gives it the
     // values the editor would force on it, so what opens is what plays.
-    const ball* main = figure.ed.allBalls.front();
+    const ball* main = figure.ed.fig.allBalls.front();
     EXPECT_EQ(main->radius, 20.0);
     EXPECT_EQ(main->mass, 1.0);
     EXPECT_EQ(main->rolls, 1);
@@ -130,24 +130,24 @@ TEST_P(sampleFigure, opensPlaysAndSavesBack) {
     EXPECT_EQ(main->kind, entityKind::normal);
 
     figure.viewWholeFigure();
-    figure.ed.mode = -1;
+    figure.ed.mode = figureMode::play;
     const int frames = framesToPlay(opened);
     for (int frame = 0; frame < frames; ++frame) {
         ASSERT_TRUE(runFrames(figure.ed, figure.io, {}, frame, 1));
         const std::string fault = figure.fault();
         ASSERT_EQ(fault, "") << "after frame " << frame;
     }
-    EXPECT_EQ(figure.ed.mode, -1);
+    EXPECT_EQ(figure.ed.mode, figureMode::play);
     EXPECT_EQ(figure.size(), opened) << "something fell out of the world";
 
     scratchFolder folder;
     const std::string saved = folder / "saved.fig";
     figure.ed.numberBalls();
-    ASSERT_TRUE(figure.ed.writeFigureFile(saved, 0, 0));
+    ASSERT_TRUE(figure.ed.writeFigureFile(saved, figurePart::everything, headerStyle::spaced));
     openedFigure again(saved);
     ASSERT_TRUE(again.read);
     EXPECT_EQ(again.size(), opened);
-    ASSERT_TRUE(again.ed.writeFigureFile(folder / "again.fig", 0, 0));
+    ASSERT_TRUE(again.ed.writeFigureFile(folder / "again.fig", figurePart::everything, headerStyle::spaced));
     EXPECT_TRUE(slurp(folder / "again.fig") == slurp(saved)) << "the saved figure reads back differently";
 }
 

@@ -87,7 +87,7 @@ TEST_F(panel, labelsFollowTheSelection) {
     ball* a = placeAt(200, 300);
     placeAt(400, 300);
     dragFromTo(200, 300, 400, 300);
-    tumbla::link* l = editor.allLinks[0];
+    tumbla::link* l = editor.fig.allLinks[0];
     l->width = 7.5;
     a->mass = 100.0;
     a->angleStrength = 300.0;
@@ -111,8 +111,8 @@ TEST_F(panel, labelsFollowTheSelection) {
     l->kind = entityKind::stop;
     a->kind = entityKind::normal;
     for (const state& s : states) {
-        editor.selectedBall = s.selectedBall;
-        editor.selectedLink = s.selectedLink;
+        editor.picked.selectedBall = s.selectedBall;
+        editor.picked.selectedLink = s.selectedLink;
         frames(1);
         EXPECT_EQ(t.deleteButton.label, s.deleteLabel) << s.name;
         EXPECT_EQ(t.ballSizeField.label, s.size) << s.name;

@@ -1,12 +1,24 @@
 // Building figures directly in code for tests and benchmarks, without the
-// editing tools or files.
+// editing tools or files. Each helper takes the figure's owner: a figure
+// alone, whose new entities start with no colour, or an editor
+// (tests/support/editorFigures.h), whose new entities draw their colours
+// and first positions from its random generator as the editing tools do.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "app/editorState.h"
+#include "physics/figure.h"
+
+namespace tumbla {
+
+inline figure& figureOf(figure& f) { return f; }
+inline const figure& figureOf(const figure& f) { return f; }
+inline ball* makeBall(figure&) { return new ball; }
+inline link* makeLink(figure&) { return new link; }
+
+}  // namespace tumbla
 
 namespace tumbla::figures {
 
@@ -19,20 +31,22 @@ struct ballSpec {
 };
 
 // Appends a ball at rest at (x, y), anchored where it stands if asked.
-inline ball* addBall(editorState& ed, const ballSpec& s) {
-    ball* b = ed.newBall();
+template <typename Owner>
+ball* addBall(Owner& ed, const ballSpec& s) {
+    ball* b = makeBall(ed);
     b->x = b->prevX = b->anchorX = s.x;
     b->y = b->prevY = b->anchorY = s.y;
     b->radius = s.radius;
     b->mass = s.mass;
     b->anchored = s.anchored;
     b->angleStrength = s.angleStrength;
-    ed.allBalls.push_back(b);
-    b->number = static_cast<int>(ed.allBalls.size());
+    figureOf(ed).allBalls.push_back(b);
+    b->number = static_cast<int>(figureOf(ed).allBalls.size());
     return b;
 }
 
-inline ball* addBall(editorState& ed, double x, double y, double radius = 15.0, int anchored = 0) {
+template <typename Owner>
+ball* addBall(Owner& ed, double x, double y, double radius = 15.0, int anchored = 0) {
     ballSpec s;
     s.x = x;
     s.y = y;
@@ -42,33 +56,36 @@ inline ball* addBall(editorState& ed, double x, double y, double radius = 15.0, 
 }
 
 // A link keeping the current distance of its balls.
-inline link* addLink(editorState& ed, ball* a, ball* b, double width = 3.0) {
-    link* l = ed.newLink();
+template <typename Owner>
+link* addLink(Owner& ed, ball* a, ball* b, double width = 3.0) {
+    link* l = makeLink(ed);
     l->ballA = a;
     l->ballB = b;
     const double dx = b->x - a->x, dy = b->y - a->y;
     l->restLength = std::sqrt(dx * dx + dy * dy);
     l->width = width;
-    ed.allLinks.push_back(l);
+    figureOf(ed).allLinks.push_back(l);
     return l;
 }
 
-inline link* addVirtualLink(editorState& ed, ball* a, ball* b) {
-    link* l = ed.newLink();
+template <typename Owner>
+link* addVirtualLink(Owner& ed, ball* a, ball* b) {
+    link* l = makeLink(ed);
     l->kind = entityKind::virtualLink;
     l->ballA = a;
     l->ballB = b;
-    ed.virtualLinks.push_back(l);
+    figureOf(ed).virtualLinks.push_back(l);
     return l;
 }
 
 // Numbers the balls by their place in allBalls, regroups, and generates the
 // tensions of every body.
-inline void finish(editorState& ed) {
-    for (std::size_t i = 0; i < ed.allBalls.size(); ++i) ed.allBalls[i]->number = static_cast<int>(i) + 1;
-    ed.regroup();
-    const int bodies = static_cast<int>(ed.bodies.size());
-    for (int g = 1; g <= bodies; ++g) ed.rebuildTensions(g);
+template <typename Owner>
+void finish(Owner& ed) {
+    for (std::size_t i = 0; i < figureOf(ed).allBalls.size(); ++i) figureOf(ed).allBalls[i]->number = static_cast<int>(i) + 1;
+    figureOf(ed).regroup();
+    const int bodies = static_cast<int>(figureOf(ed).bodies.size());
+    for (int g = 1; g <= bodies; ++g) figureOf(ed).rebuildTensions(g);
 }
 
 struct gridSpec {
@@ -81,10 +98,11 @@ struct gridSpec {
 
 // A grid of balls, row by row, with links along rows and columns, turned
 // about its first ball. Returns the first ball; call finish() afterwards.
-inline tumbla::ball* addGrid(editorState& ed, const gridSpec& g) {
+template <typename Owner>
+tumbla::ball* addGrid(Owner& ed, const gridSpec& g) {
     const double turn = g.turnDegrees / 57.29577951308232;
     const double c = std::cos(turn), s = std::sin(turn);
-    const std::size_t first = ed.allBalls.size();
+    const std::size_t first = figureOf(ed).allBalls.size();
     for (int r = 0; r < g.rows; ++r)
         for (int k = 0; k < g.columns; ++k) {
             ballSpec b = g.ball;
@@ -93,7 +111,7 @@ inline tumbla::ball* addGrid(editorState& ed, const gridSpec& g) {
             b.y = g.originY + u * s + v * c;
             addBall(ed, b);
         }
-    auto at = [&](int r, int k) { return ed.allBalls[first + r * g.columns + k]; };
+    auto at = [&](int r, int k) { return figureOf(ed).allBalls[first + r * g.columns + k]; };
     for (int r = 0; r < g.rows; ++r)
         for (int k = 0; k < g.columns; ++k) {
             if (k + 1 < g.columns) addLink(ed, at(r, k), at(r, k + 1));
@@ -106,7 +124,8 @@ inline tumbla::ball* addGrid(editorState& ed, const gridSpec& g) {
 // radius 6, 30 apart, mass 1, angle strength 300, turned by 30 degrees, far
 // above the floor of the world so that it falls for minutes before reaching
 // it; tensions generated. Its first ball is the main ball.
-inline tumbla::ball* addReferenceGrid(editorState& ed) {
+template <typename Owner>
+tumbla::ball* addReferenceGrid(Owner& ed) {
     gridSpec g;
     g.rows = g.columns = 100;
     g.spacing = 30;
@@ -122,9 +141,10 @@ inline tumbla::ball* addReferenceGrid(editorState& ed) {
 }
 
 // A hash of the bits of every ball's position and velocity, in list order.
-inline std::uint64_t stateHash(const editorState& ed) {
+template <typename Owner>
+std::uint64_t stateHash(const Owner& ed) {
     std::uint64_t h = 1469598103934665603ull;
-    for (const ball* b : ed.allBalls)
+    for (const ball* b : figureOf(ed).allBalls)
         for (double v : {b->x, b->y, b->vx, b->vy}) {
             std::uint64_t bits;
             std::memcpy(&bits, &v, sizeof bits);

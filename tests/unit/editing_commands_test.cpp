@@ -16,8 +16,7 @@ struct editing : ::testing::Test {
 
     ball* addBall() {
         ball* b = editor.newBall();
-        b->owner = &editor;
-        editor.allBalls.push_back(b);
+        editor.fig.allBalls.push_back(b);
         return b;
     }
 };
@@ -31,12 +30,12 @@ TEST_F(editing, clampValuesKeepsSettingsAndObjectsWithinTheirLimits) {
     ball* b = addBall();
     tumbla::link* l = editor.newLink();
     l->ballA = l->ballB = b;
-    editor.allLinks.push_back(l);
+    editor.fig.allLinks.push_back(l);
     tumbla::link* v = editor.newLink();
     v->kind = entityKind::virtualLink;
-    editor.virtualLinks.push_back(v);
-    tension* t = editor.newTension();
-    editor.allTensions.push_back(t);
+    editor.fig.virtualLinks.push_back(v);
+    tension* t = editor.fig.newTension();
+    editor.fig.allTensions.push_back(t);
 
     struct row {
         const char* name;
@@ -75,20 +74,20 @@ TEST_F(editing, clampValuesKeepsSettingsAndObjectsWithinTheirLimits) {
 TEST_F(editing, toggleModeClearsTheSelectionAndRegroupsOnlyWhenLeavingDraw) {
     ball* b = addBall();
     tumbla::link* l = editor.newLink();
-    editor.mode = 1;
-    editor.selectedBall = b;
-    editor.selectedLink = l;
+    editor.mode = figureMode::draw;
+    editor.picked.selectedBall = b;
+    editor.picked.selectedLink = l;
     editor.toggleMode();
-    EXPECT_EQ(editor.mode, -1);
-    EXPECT_EQ(editor.selectedBall, nullptr);
-    EXPECT_EQ(editor.selectedLink, nullptr);
-    EXPECT_EQ(editor.bodies.size(), 1u);  // regrouped
-    editor.selectedBall = b;
-    editor.selectedLink = l;
+    EXPECT_EQ(editor.mode, figureMode::play);
+    EXPECT_EQ(editor.picked.selectedBall, nullptr);
+    EXPECT_EQ(editor.picked.selectedLink, nullptr);
+    EXPECT_EQ(editor.fig.bodies.size(), 1u);  // regrouped
+    editor.picked.selectedBall = b;
+    editor.picked.selectedLink = l;
     editor.toggleMode();
-    EXPECT_EQ(editor.mode, 1);
-    EXPECT_EQ(editor.selectedBall, b);  // leaving Play clears only the link
-    EXPECT_EQ(editor.selectedLink, nullptr);
+    EXPECT_EQ(editor.mode, figureMode::draw);
+    EXPECT_EQ(editor.picked.selectedBall, b);  // leaving Play clears only the link
+    EXPECT_EQ(editor.picked.selectedLink, nullptr);
     delete l;
 }
 
@@ -100,7 +99,7 @@ TEST_F(editing, mainBallRulesForceItsFieldsAndSteerItInPlayMode) {
     b->anchored = 1;
     b->rolls = 0;
     editor.mainBall = b;
-    editor.mode = 1;
+    editor.mode = figureMode::draw;
     io.pressKey(keyLeft);
     editor.applyMainBallRules();
     EXPECT_EQ(b->kind, entityKind::normal);
@@ -109,7 +108,7 @@ TEST_F(editing, mainBallRulesForceItsFieldsAndSteerItInPlayMode) {
     EXPECT_EQ(b->anchored, 0);
     EXPECT_EQ(b->rolls, 1);
     EXPECT_EQ(b->vx, 0.0);  // the arrows act only in Play mode
-    editor.mode = -1;
+    editor.mode = figureMode::play;
     struct row {
         bool left, right;
         double vx;
@@ -127,26 +126,47 @@ TEST_F(editing, mainBallRulesForceItsFieldsAndSteerItInPlayMode) {
 TEST_F(editing, spaceAsksForAJumpOnlyWhenReady) {
     ball* b = addBall();
     editor.mainBall = b;
-    editor.mode = -1;
+    editor.mode = figureMode::play;
     io.pressKey(keySpace);
     struct row {
         int before, after;
     };
     for (row r : {row{0, 1}, row{1, 1}, row{-5, -4}, row{-1, 1}}) {
-        editor.jumpState = r.before;
+        editor.fig.jumpState = r.before;
         editor.applyMainBallRules();
-        EXPECT_EQ(editor.jumpState, r.after) << r.before;
+        EXPECT_EQ(editor.fig.jumpState, r.after) << r.before;
     }
     io.releaseKey(keySpace);
-    editor.jumpState = 1;
+    editor.fig.jumpState = 1;
     editor.applyMainBallRules();
-    EXPECT_EQ(editor.jumpState, 0);
+    EXPECT_EQ(editor.fig.jumpState, 0);
 }
 
 TEST_F(editing, withoutAMainBallTheRulesDoNothing) {
-    editor.mode = -1;
-    editor.jumpState = -3;
+    editor.mode = figureMode::play;
+    editor.fig.jumpState = -3;
     io.pressKey(keySpace);
     editor.applyMainBallRules();
-    EXPECT_EQ(editor.jumpState, -3);
+    EXPECT_EQ(editor.fig.jumpState, -3);
+}
+
+TEST_F(editing, clearSceneEmptiesTheFigureAndRestoresTheDefaults) {
+    addBall();
+    editor.fig.regroup();
+    editor.zoom = 3;
+    editor.viewCentreX = 40;
+    editor.newBallMass = 7;
+    editor.currentFileName = "x";
+    editor.clearScene();
+    EXPECT_TRUE(editor.fig.allBalls.empty());
+    EXPECT_TRUE(editor.fig.bodies.empty());
+    EXPECT_EQ(editor.zoom, 1.0);
+    EXPECT_EQ(editor.viewCentreX, 0.0);
+    EXPECT_EQ(editor.viewCentreY, 350.0);
+    EXPECT_EQ(editor.newBallMass, 1.0);
+    EXPECT_EQ(editor.newBallSize, 20.0);
+    EXPECT_EQ(editor.newLinkWidth, 6.0);
+    EXPECT_EQ(editor.newAngleStrength, 300.0);
+    EXPECT_EQ(editor.newBallAnchored, 1);
+    EXPECT_EQ(editor.currentFileName, "");
 }

@@ -19,16 +19,17 @@ struct figureFile : ::testing::Test {
     editorState editor{io};
     scratchFolder folder;
 
-    std::string save(const std::string& name, int onScreenOnly = 0, int plain = 0) {
+    std::string save(const std::string& name, figurePart part = figurePart::everything,
+                     headerStyle headers = headerStyle::spaced) {
         editor.numberBalls();
-        EXPECT_TRUE(editor.writeFigureFile(folder / name, onScreenOnly, plain));
+        EXPECT_TRUE(editor.writeFigureFile(folder / name, part, headers));
         return slurp(folder / name);
     }
 
     // Reads bytes as a file with replace and writes the figure back out.
     std::string rewrite(const std::string& bytes) {
         spill(folder / "in.fig", bytes);
-        EXPECT_TRUE(editor.readFigureFile(1, folder / "in.fig"));
+        EXPECT_TRUE(editor.readFigureFile(readMode::replace, folder / "in.fig"));
         return save("out.fig");
     }
 };
@@ -53,7 +54,7 @@ void buildEveryKind(editorState& e) {
         b->anchorY = odd[(i + 3) % 6];
         b->angleStrength = 0.1 * i;
     }
-    auto& bs = e.allBalls;
+    auto& bs = e.fig.allBalls;
     const entityKind linkKinds[] = {entityKind::normal, entityKind::background, entityKind::damaging,
                                     entityKind::stop, entityKind::virtualLink};
     for (int i = 0; i < 5; ++i) {
@@ -61,13 +62,13 @@ void buildEveryKind(editorState& e) {
         l->kind = linkKinds[i];  // a link of kind "virtual" stays in allLinks
         l->restLength = odd[i];
     }
-    tension* t = e.newTension();
+    tension* t = e.fig.newTension();
     t->ballA = bs[0];
     t->centre = bs[1];
     t->ballB = bs[2];
     t->restAngle = 359.99999999999994;
     t->strength = 300.0;
-    e.allTensions.push_back(t);
+    e.fig.allTensions.push_back(t);
     addLink(e, bs[0], bs[5], 6.0, entityKind::virtualLink);
     addLink(e, bs[3], bs[3], 6.0, entityKind::virtualLink);
 }
@@ -82,9 +83,9 @@ TEST_F(figureFile, workedExampleIsWrittenToTheByte) {
 TEST_F(figureFile, emptyFigureIsTheVersionLineAlone) {
     EXPECT_EQ(save("empty.fig"), "2\r\n");
     buildTwoBalls(editor);
-    EXPECT_TRUE(editor.readFigureFile(1, folder / "empty.fig"));
-    EXPECT_TRUE(editor.allBalls.empty());
-    EXPECT_TRUE(editor.allLinks.empty());
+    EXPECT_TRUE(editor.readFigureFile(readMode::replace, folder / "empty.fig"));
+    EXPECT_TRUE(editor.fig.allBalls.empty());
+    EXPECT_TRUE(editor.fig.allLinks.empty());
 }
 
 TEST_F(figureFile, roundTripKeepsEveryStoredFieldToTheBit) {
@@ -97,14 +98,14 @@ TEST_F(figureFile, roundTripKeepsEveryStoredFieldToTheBit) {
         entityKind kind;
     };
     std::vector<snapshot> before;
-    for (ball* b : editor.allBalls)
+    for (ball* b : editor.fig.allBalls)
         before.push_back({b->number, b->anchored, b->rolls, {b->colour[0], b->colour[1], b->colour[2]},
                           b->mass, b->x, b->y, b->radius, b->anchorX, b->anchorY, b->angleStrength,
                           b->kind});
-    editor.readFigureFile(1, folder / "a.fig");
-    ASSERT_EQ(editor.allBalls.size(), before.size());
+    editor.readFigureFile(readMode::replace, folder / "a.fig");
+    ASSERT_EQ(editor.fig.allBalls.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
-        const ball& b = *editor.allBalls[i];
+        const ball& b = *editor.fig.allBalls[i];
         const snapshot& s = before[i];
         EXPECT_EQ(b.number, s.number);
         EXPECT_EQ(b.kind, s.kind);
@@ -116,17 +117,16 @@ TEST_F(figureFile, roundTripKeepsEveryStoredFieldToTheBit) {
         EXPECT_EQ(b.anchored, s.anchored);
         EXPECT_EQ(b.rolls, s.rolls);
         EXPECT_EQ(b.colour[2], s.colour[2]);
-        EXPECT_EQ(b.owner, &editor);
     }
-    EXPECT_EQ(editor.allLinks.size(), 5u);
-    EXPECT_EQ(editor.allLinks[4]->kind, entityKind::virtualLink);
-    EXPECT_EQ(editor.allLinks[3]->kind, entityKind::stop);
-    ASSERT_EQ(editor.virtualLinks.size(), 2u);
-    EXPECT_EQ(editor.virtualLinks[1]->ballA, editor.virtualLinks[1]->ballB);
-    EXPECT_EQ(editor.virtualLinks[0]->restLength, 0.0);  // not stored: construction values
-    EXPECT_EQ(editor.virtualLinks[0]->width, 3.0);
-    ASSERT_EQ(editor.allTensions.size(), 1u);
-    EXPECT_EQ(editor.allTensions[0]->centre, editor.allBalls[1]);
+    EXPECT_EQ(editor.fig.allLinks.size(), 5u);
+    EXPECT_EQ(editor.fig.allLinks[4]->kind, entityKind::virtualLink);
+    EXPECT_EQ(editor.fig.allLinks[3]->kind, entityKind::stop);
+    ASSERT_EQ(editor.fig.virtualLinks.size(), 2u);
+    EXPECT_EQ(editor.fig.virtualLinks[1]->ballA, editor.fig.virtualLinks[1]->ballB);
+    EXPECT_EQ(editor.fig.virtualLinks[0]->restLength, 0.0);  // not stored: construction values
+    EXPECT_EQ(editor.fig.virtualLinks[0]->width, 3.0);
+    ASSERT_EQ(editor.fig.allTensions.size(), 1u);
+    EXPECT_EQ(editor.fig.allTensions[0]->centre, editor.fig.allBalls[1]);
     EXPECT_EQ(editor.mainBall, nullptr);
     EXPECT_EQ(editor.currentFileName, folder / "a.fig");
     // Written again, the file is the same to the byte.
@@ -138,7 +138,7 @@ TEST_F(figureFile, roundTripKeepsEveryStoredFieldToTheBit) {
 TEST_F(figureFile, variantsReadLikeTheWrittenForm) {
     buildEveryKind(editor);
     const std::string written = save("a.fig");
-    const std::string plain = save("plain.fig", 0, 1);
+    const std::string plain = save("plain.fig", figurePart::everything, headerStyle::plain);
     EXPECT_EQ(plain.find("New Ball \r"), std::string::npos);
     EXPECT_NE(plain.find("New Virtual Link\r\n"), std::string::npos);
     struct {
@@ -164,15 +164,15 @@ TEST_F(figureFile, truncatedRecordReadsMissingLinesAsEmpty) {
     std::size_t cut = second;
     for (int line = 0; line < 5; ++line) cut = two.find("\r\n", cut) + 2;
     spill(folder / "cut.fig", two.substr(0, cut));
-    ASSERT_TRUE(editor.readFigureFile(1, folder / "cut.fig"));
-    ASSERT_EQ(editor.allBalls.size(), 2u);
-    const ball& b = *editor.allBalls[1];
+    ASSERT_TRUE(editor.readFigureFile(readMode::replace, folder / "cut.fig"));
+    ASSERT_EQ(editor.fig.allBalls.size(), 2u);
+    const ball& b = *editor.fig.allBalls[1];
     EXPECT_EQ(b.x, 150.0);
     EXPECT_EQ(b.y, 200.0);
     EXPECT_EQ(b.radius, 0.0);
     EXPECT_EQ(b.anchored, 0);
     EXPECT_EQ(b.kind, entityKind::normal);
-    EXPECT_TRUE(editor.allLinks.empty());
+    EXPECT_TRUE(editor.fig.allLinks.empty());
 }
 
 TEST_F(figureFile, kindsAreChecked) {
@@ -182,10 +182,10 @@ TEST_F(figureFile, kindsAreChecked) {
     two.replace(two.rfind("normal"), 6, "stop");
     two.replace(two.find("normal"), 6, "Damaging");  // case matters
     spill(folder / "k.fig", two);
-    editor.readFigureFile(1, folder / "k.fig");
-    EXPECT_EQ(editor.allBalls[0]->kind, entityKind::normal);
-    EXPECT_EQ(editor.allBalls[1]->kind, entityKind::normal);
-    EXPECT_EQ(editor.allLinks[0]->kind, entityKind::stop);
+    editor.readFigureFile(readMode::replace, folder / "k.fig");
+    EXPECT_EQ(editor.fig.allBalls[0]->kind, entityKind::normal);
+    EXPECT_EQ(editor.fig.allBalls[1]->kind, entityKind::normal);
+    EXPECT_EQ(editor.fig.allLinks[0]->kind, entityKind::stop);
 }
 
 TEST_F(figureFile, recordsNamingMissingBallsAreDropped) {
@@ -198,12 +198,12 @@ TEST_F(figureFile, recordsNamingMissingBallsAreDropped) {
         "New Virtual Link\n0\n2\n"
         "New Virtual Link\n2\n2\n";
     spill(folder / "m.fig", fig);
-    ASSERT_TRUE(editor.readFigureFile(1, folder / "m.fig"));
-    ASSERT_EQ(editor.allLinks.size(), 1u);
-    EXPECT_EQ(editor.allLinks[0]->ballA, editor.allBalls[1]);
-    EXPECT_EQ(editor.allTensions.size(), 1u);
-    ASSERT_EQ(editor.virtualLinks.size(), 1u);
-    EXPECT_EQ(editor.virtualLinks[0]->ballA, editor.allBalls[1]);
+    ASSERT_TRUE(editor.readFigureFile(readMode::replace, folder / "m.fig"));
+    ASSERT_EQ(editor.fig.allLinks.size(), 1u);
+    EXPECT_EQ(editor.fig.allLinks[0]->ballA, editor.fig.allBalls[1]);
+    EXPECT_EQ(editor.fig.allTensions.size(), 1u);
+    ASSERT_EQ(editor.fig.virtualLinks.size(), 1u);
+    EXPECT_EQ(editor.fig.virtualLinks[0]->ballA, editor.fig.allBalls[1]);
 }
 
 TEST_F(figureFile, duplicateNumbersResolveToTheLaterBall) {
@@ -211,11 +211,11 @@ TEST_F(figureFile, duplicateNumbersResolveToTheLaterBall) {
         "2\nNew Ball\n5\n\n\n\n\n\n\n\n\n\n\n\n\n\nNew Ball\n5\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
         "New Link\n5\n5\n\n\n\n\n\n\n";
     spill(folder / "d.fig", fig);
-    editor.readFigureFile(1, folder / "d.fig");
-    ASSERT_EQ(editor.allLinks.size(), 1u);
-    EXPECT_EQ(editor.allLinks[0]->ballA, editor.allBalls[1]);
-    EXPECT_EQ(editor.allLinks[0]->ballB, editor.allBalls[1]);
-    EXPECT_EQ(editor.allBalls[0]->number, 1);  // renumbered after the read
+    editor.readFigureFile(readMode::replace, folder / "d.fig");
+    ASSERT_EQ(editor.fig.allLinks.size(), 1u);
+    EXPECT_EQ(editor.fig.allLinks[0]->ballA, editor.fig.allBalls[1]);
+    EXPECT_EQ(editor.fig.allLinks[0]->ballB, editor.fig.allBalls[1]);
+    EXPECT_EQ(editor.fig.allBalls[0]->number, 1);  // renumbered after the read
 }
 
 // Files that are refused or cannot be read change nothing but the selection.
@@ -230,22 +230,22 @@ TEST_F(figureFile, refusedFilesLeaveTheFigure) {
     const std::string refused[] = {folder / "foreign.txt", folder / "empty", folder / "version3",
                                    folder / "missing", folder.path, folder / "pipe", "/dev/zero"};
     for (const std::string& path : refused) {
-        editor.selectedBall = editor.allBalls[0];
-        editor.selectedLink = editor.allLinks[0];
-        EXPECT_FALSE(editor.readFigureFile(1, path)) << path;
-        EXPECT_EQ(editor.allBalls.size(), 2u) << path;
-        EXPECT_EQ(editor.allLinks.size(), 1u) << path;
+        editor.picked.selectedBall = editor.fig.allBalls[0];
+        editor.picked.selectedLink = editor.fig.allLinks[0];
+        EXPECT_FALSE(editor.readFigureFile(readMode::replace, path)) << path;
+        EXPECT_EQ(editor.fig.allBalls.size(), 2u) << path;
+        EXPECT_EQ(editor.fig.allLinks.size(), 1u) << path;
         EXPECT_EQ(editor.currentFileName, "mine.fig") << path;
-        EXPECT_EQ(editor.selectedBall, nullptr);
-        EXPECT_EQ(editor.selectedLink, nullptr);
+        EXPECT_EQ(editor.picked.selectedBall, nullptr);
+        EXPECT_EQ(editor.picked.selectedLink, nullptr);
     }
 }
 
 TEST_F(figureFile, readOnlyFileIsRead) {
     spill(folder / "ro.fig", slurp(fixturePath("twoBalls.fig")));
     chmod((folder / "ro.fig").c_str(), 0444);
-    EXPECT_TRUE(editor.readFigureFile(1, folder / "ro.fig"));
-    EXPECT_EQ(editor.allBalls.size(), 2u);
+    EXPECT_TRUE(editor.readFigureFile(readMode::replace, folder / "ro.fig"));
+    EXPECT_EQ(editor.fig.allBalls.size(), 2u);
 }
 
 TEST_F(figureFile, hostileBytesReadWithoutHarm) {
@@ -265,12 +265,12 @@ TEST_F(figureFile, hostileBytesReadWithoutHarm) {
     };
     for (const auto& c : cases) {
         spill(folder / "h.fig", c.bytes);
-        EXPECT_TRUE(editor.readFigureFile(1, folder / "h.fig")) << c.name;
-        EXPECT_GE(editor.allBalls.size(), c.balls) << c.name;
-        for (ball* b : editor.allBalls) EXPECT_TRUE(std::isfinite(b->x) && std::isfinite(b->y)) << c.name;
+        EXPECT_TRUE(editor.readFigureFile(readMode::replace, folder / "h.fig")) << c.name;
+        EXPECT_GE(editor.fig.allBalls.size(), c.balls) << c.name;
+        for (ball* b : editor.fig.allBalls) EXPECT_TRUE(std::isfinite(b->x) && std::isfinite(b->y)) << c.name;
     }
-    EXPECT_EQ(editor.allBalls[0]->y, -DBL_MAX);
-    EXPECT_EQ(editor.allBalls[0]->x, 100.0);
+    EXPECT_EQ(editor.fig.allBalls[0]->y, -DBL_MAX);
+    EXPECT_EQ(editor.fig.allBalls[0]->x, 100.0);
 }
 
 // Adding places the added balls' least x and least y on the view centre,
@@ -280,11 +280,11 @@ TEST_F(figureFile, addingTwicePlacesBothCopiesAtTheViewCentre) {
     editor.viewCentreX = 1000.0;
     editor.viewCentreY = -40.0;
     for (int copy = 0; copy < 2; ++copy)
-        ASSERT_TRUE(editor.readFigureFile(0, fixturePath("twoBalls.fig")));
-    ASSERT_EQ(editor.allBalls.size(), 4u);
-    ASSERT_EQ(editor.allLinks.size(), 2u);
+        ASSERT_TRUE(editor.readFigureFile(readMode::add, fixturePath("twoBalls.fig")));
+    ASSERT_EQ(editor.fig.allBalls.size(), 4u);
+    ASSERT_EQ(editor.fig.allLinks.size(), 2u);
     for (int i = 0; i < 4; ++i) {
-        const ball& b = *editor.allBalls[i];
+        const ball& b = *editor.fig.allBalls[i];
         EXPECT_EQ(b.number, i + 1);
         EXPECT_EQ(b.x, i % 2 ? 1050.0 : 1000.0);
         EXPECT_EQ(b.y, -40.0);
@@ -293,24 +293,24 @@ TEST_F(figureFile, addingTwicePlacesBothCopiesAtTheViewCentre) {
         EXPECT_EQ(b.anchorX, (i % 2 ? 150.0 : 100.0) + 1000.0);
         EXPECT_EQ(b.anchorY, 160.0);
     }
-    EXPECT_EQ(editor.allLinks[0]->ballA, editor.allBalls[0]);
-    EXPECT_EQ(editor.allLinks[1]->ballA, editor.allBalls[2]);
-    EXPECT_EQ(editor.allLinks[1]->ballB, editor.allBalls[3]);
+    EXPECT_EQ(editor.fig.allLinks[0]->ballA, editor.fig.allBalls[0]);
+    EXPECT_EQ(editor.fig.allLinks[1]->ballA, editor.fig.allBalls[2]);
+    EXPECT_EQ(editor.fig.allLinks[1]->ballB, editor.fig.allBalls[3]);
     EXPECT_EQ(editor.currentFileName, "");
 }
 
 TEST_F(figureFile, pathFromTheOpenDialog) {
     io.dialogAnswers.push_back(fixturePath("twoBalls.fig"));
-    EXPECT_TRUE(editor.readFigureFile(1, ""));
+    EXPECT_TRUE(editor.readFigureFile(readMode::replace, ""));
     ASSERT_EQ(io.dialogs.size(), 1u);
     EXPECT_EQ(io.dialogs[0].prompt, "Open file:");
     EXPECT_FALSE(io.dialogs[0].save);
     EXPECT_EQ(editor.lastFilePath, fixturePath("twoBalls.fig"));
     EXPECT_EQ(editor.currentFileName, fixturePath("twoBalls.fig"));
-    EXPECT_FALSE(editor.readFigureFile(1, ""));  // cancelled
+    EXPECT_FALSE(editor.readFigureFile(readMode::replace, ""));  // cancelled
     EXPECT_EQ(io.dialogs[1].initialPath, fixturePath("twoBalls.fig"));
     EXPECT_EQ(editor.lastFilePath, "");
-    EXPECT_EQ(editor.allBalls.size(), 2u);
+    EXPECT_EQ(editor.fig.allBalls.size(), 2u);
 }
 
 // ---------------------------------------------------------------- writer
@@ -322,7 +322,7 @@ TEST_F(figureFile, writingKeepsLinksAndPermissionsAndLeavesNoTemporaryFile) {
     chmod(target.c_str(), 0640);
     ASSERT_EQ(symlink("real.fig", (folder / "alias.fig").c_str()), 0);
     editor.numberBalls();
-    EXPECT_TRUE(editor.writeFigureFile(folder / "alias.fig", 0, 0));
+    EXPECT_TRUE(editor.writeFigureFile(folder / "alias.fig", figurePart::everything, headerStyle::spaced));
     struct stat st;
     ASSERT_EQ(lstat((folder / "alias.fig").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -339,7 +339,7 @@ TEST_F(figureFile, failedWritesLeaveTheOldFileWhole) {
     ASSERT_EQ(symlink("loop", (folder / "loop").c_str()), 0);
     const std::string failing[] = {folder / "file.txt/fig", folder / "dir", folder / "none/fig",
                                    folder / "loop", "", "/dev/null"};
-    for (const std::string& path : failing) EXPECT_FALSE(editor.writeFigureFile(path, 0, 0)) << path;
+    for (const std::string& path : failing) EXPECT_FALSE(editor.writeFigureFile(path, figurePart::everything, headerStyle::spaced)) << path;
     EXPECT_EQ(slurp(folder / "file.txt"), "not a folder");
     EXPECT_EQ(folder.entries(), 3);  // no temporary file left behind
 }
@@ -347,9 +347,9 @@ TEST_F(figureFile, failedWritesLeaveTheOldFileWhole) {
 TEST_F(figureFile, onScreenOnlyWritesTheActiveListsWithoutVirtualLinks) {
     buildEveryKind(editor);
     editor.numberBalls();
-    editor.activeBalls = {editor.allBalls[2], editor.allBalls[3]};
-    editor.activeLinks = {editor.allLinks[2]};
-    const std::string part = save("part.fig", 1);
+    editor.fig.activeBalls = {editor.fig.allBalls[2], editor.fig.allBalls[3]};
+    editor.fig.activeLinks = {editor.fig.allLinks[2]};
+    const std::string part = save("part.fig", figurePart::onScreen);
     EXPECT_EQ(part.find("New Virtual Link"), std::string::npos);
     EXPECT_EQ(part.find("New Tension"), std::string::npos);
     EXPECT_EQ(part.substr(0, 17), "2\r\nNew Ball \r\n3\r\n");

@@ -54,8 +54,7 @@ inline ball* addBall(editorState& e, double x, double y, double radius = 20.0) {
     b->radius = radius;
     b->anchorX = x;
     b->anchorY = y;
-    b->owner = &e;
-    e.allBalls.push_back(b);
+    e.fig.allBalls.push_back(b);
     return b;
 }
 
@@ -66,8 +65,7 @@ inline link* addLink(editorState& e, ball* a, ball* b, double width = 6.0,
     l->ballB = b;
     l->width = width;
     l->kind = kind;
-    l->owner = &e;
-    (kind == entityKind::virtualLink ? e.virtualLinks : e.allLinks).push_back(l);
+    (kind == entityKind::virtualLink ? e.fig.virtualLinks : e.fig.allLinks).push_back(l);
     return l;
 }
 
@@ -81,7 +79,7 @@ inline void buildTwoBalls(editorState& e) {
         b->colour[1] = 200;
         b->colour[2] = 7;
     }
-    link* l = addLink(e, e.allBalls[0], e.allBalls[1]);
+    link* l = addLink(e, e.fig.allBalls[0], e.fig.allBalls[1]);
     l->restLength = 50.0;
     l->colour[0] = 40;
     l->colour[1] = 50;

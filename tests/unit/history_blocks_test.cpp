@@ -10,7 +10,7 @@
 #include "app/editorState.h"
 #include "editing/blockStore.h"
 #include "platform/headless/headlessPlatform.h"
-#include "tests/support/figures.h"
+#include "tests/support/editorFigures.h"
 
 namespace tumbla {
 namespace {
@@ -133,9 +133,9 @@ TEST(blockMemory, aHistoryInRegionsKeepsItsBoundAndItsStates) {
             figures::addBall(ed, 40.0 * i, -500);
         } else {
             ed.noteHeldChange(heldResizeRow);
-            for (ball* b : ed.allBalls) b->radius *= 1.5;
-            for (tumbla::link* l : ed.allLinks) l->width *= 1.5;
-            for (tension* t : ed.allTensions) t->strength *= 1.5;
+            for (ball* b : ed.fig.allBalls) b->radius *= 1.5;
+            for (tumbla::link* l : ed.fig.allLinks) l->width *= 1.5;
+            for (tension* t : ed.fig.allTensions) t->strength *= 1.5;
         }
         ed.endFrameHistory();
         ed.endFrameHistory();  // a frame without the hold

@@ -10,7 +10,7 @@
 
 #include "app/editorState.h"
 #include "platform/headless/headlessPlatform.h"
-#include "tests/support/figures.h"
+#include "tests/support/editorFigures.h"
 
 namespace tumbla {
 namespace {
@@ -60,56 +60,54 @@ TEST_F(historyParts, restoreGivesBackEveryFieldAndOrderWithoutRandomNumbers) {
         b->screenRadius = odd[(i + 3) % 6];
     }
     for (int i = 0; i + 2 < 600; i += 2) {
-        link* l = figures::addLink(ed, ed.allBalls[i + 2], ed.allBalls[i]);
+        link* l = figures::addLink(ed, ed.fig.allBalls[i + 2], ed.fig.allBalls[i]);
         l->kind = static_cast<entityKind>(i % 4);
     }
     tension* t = new tension;
-    t->ballA = ed.allBalls[5];
-    t->centre = ed.allBalls[0];
-    t->ballB = ed.allBalls[599];
+    t->ballA = ed.fig.allBalls[5];
+    t->centre = ed.fig.allBalls[0];
+    t->ballB = ed.fig.allBalls[599];
     t->restAngle = -0.0;
     t->strength = odd[1];
-    ed.allTensions.push_back(t);
-    figures::addVirtualLink(ed, ed.allBalls[599], ed.allBalls[1])->width = odd[1];
+    ed.fig.allTensions.push_back(t);
+    figures::addVirtualLink(ed, ed.fig.allBalls[599], ed.fig.allBalls[1])->width = odd[1];
     ed.currentFileName = "shown.fig";
 
     std::vector<std::vector<std::uint64_t>> balls;
-    for (const ball* b : ed.allBalls) balls.push_back(ballBits(*b));
+    for (const ball* b : ed.fig.allBalls) balls.push_back(ballBits(*b));
     figureSnapshot s;
     ed.captureFigure(s);
-    const std::vector<ball*> oldBalls = ed.allBalls;
-    const std::vector<link*> oldLinks = ed.allLinks;
+    const std::vector<ball*> oldBalls = ed.fig.allBalls;
+    const std::vector<link*> oldLinks = ed.fig.allLinks;
 
     headlessPlatform twin(io);  // the same random sequence from here
     ed.restoreFigure(s);
     EXPECT_EQ(io.randomInt(0, 1 << 30), twin.randomInt(0, 1 << 30));
 
-    ASSERT_EQ(ed.allBalls.size(), balls.size());
+    ASSERT_EQ(ed.fig.allBalls.size(), balls.size());
     for (std::size_t i = 0; i < balls.size(); ++i) {
-        EXPECT_NE(ed.allBalls[i], oldBalls[i]);
-        EXPECT_EQ(ballBits(*ed.allBalls[i]), balls[i]) << "ball " << i;
-        EXPECT_EQ(ed.allBalls[i]->owner, &ed);
+        EXPECT_NE(ed.fig.allBalls[i], oldBalls[i]);
+        EXPECT_EQ(ballBits(*ed.fig.allBalls[i]), balls[i]) << "ball " << i;
     }
-    ASSERT_EQ(ed.allLinks.size(), oldLinks.size());
+    ASSERT_EQ(ed.fig.allLinks.size(), oldLinks.size());
     for (std::size_t i = 0; i < oldLinks.size(); ++i) {
         const link& was = *oldLinks[i];
-        const link& is = *ed.allLinks[i];
-        EXPECT_EQ(indexOf(ed.allBalls, is.ballA), indexOf(oldBalls, was.ballA));
-        EXPECT_EQ(indexOf(ed.allBalls, is.ballB), indexOf(oldBalls, was.ballB));
+        const link& is = *ed.fig.allLinks[i];
+        EXPECT_EQ(indexOf(ed.fig.allBalls, is.ballA), indexOf(oldBalls, was.ballA));
+        EXPECT_EQ(indexOf(ed.fig.allBalls, is.ballB), indexOf(oldBalls, was.ballB));
         EXPECT_EQ(is.kind, was.kind);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(is.restLength), std::bit_cast<std::uint64_t>(was.restLength));
-        EXPECT_EQ(is.owner, &ed);
     }
-    ASSERT_EQ(ed.allTensions.size(), 1u);
-    EXPECT_EQ(ed.allTensions[0]->centre, ed.allBalls[0]);
-    EXPECT_EQ(ed.allTensions[0]->ballB, ed.allBalls[599]);
-    EXPECT_TRUE(std::signbit(ed.allTensions[0]->restAngle));
-    EXPECT_TRUE(std::isnan(ed.allTensions[0]->strength));
-    ASSERT_EQ(ed.virtualLinks.size(), 1u);
-    EXPECT_EQ(ed.virtualLinks[0]->kind, entityKind::virtualLink);
-    EXPECT_TRUE(std::isnan(ed.virtualLinks[0]->width));
-    EXPECT_EQ(ed.mainBall, ed.allBalls[0]);
-    EXPECT_EQ(ed.bodies.size(), 301u);  // regrouped: the chain of even balls, and each odd ball alone
+    ASSERT_EQ(ed.fig.allTensions.size(), 1u);
+    EXPECT_EQ(ed.fig.allTensions[0]->centre, ed.fig.allBalls[0]);
+    EXPECT_EQ(ed.fig.allTensions[0]->ballB, ed.fig.allBalls[599]);
+    EXPECT_TRUE(std::signbit(ed.fig.allTensions[0]->restAngle));
+    EXPECT_TRUE(std::isnan(ed.fig.allTensions[0]->strength));
+    ASSERT_EQ(ed.fig.virtualLinks.size(), 1u);
+    EXPECT_EQ(ed.fig.virtualLinks[0]->kind, entityKind::virtualLink);
+    EXPECT_TRUE(std::isnan(ed.fig.virtualLinks[0]->width));
+    EXPECT_EQ(ed.mainBall, ed.fig.allBalls[0]);
+    EXPECT_EQ(ed.fig.bodies.size(), 301u);  // regrouped: the chain of even balls, and each odd ball alone
 }
 
 // A snapshot of the figure that shares nothing with an earlier one.
@@ -146,13 +144,13 @@ TEST_F(historyParts, onlyTheBlocksAroundAChangeAreStoredAnew) {
         int newIdentities, newValues;  // at most
         bool linksShared;
     } cases[] = {
-        {"one ball moved", [](editorState& e) { e.allBalls[3000]->x += 1; }, 0, 1, true},
-        {"every ball resized", [](editorState& e) { for (ball* b : e.allBalls) b->radius *= 2; }, 0, 1000, true},
-        {"a ball deleted near the start", [](editorState& e) { e.deleteBall(e.allBalls[2], 1); }, 2, 2, false},
+        {"one ball moved", [](editorState& e) { e.fig.allBalls[3000]->x += 1; }, 0, 1, true},
+        {"every ball resized", [](editorState& e) { for (ball* b : e.fig.allBalls) b->radius *= 2; }, 0, 1000, true},
+        {"a ball deleted near the start", [](editorState& e) { e.fig.deleteBall(e.fig.allBalls[2], afterRemoval::regroup); }, 2, 2, false},
         {"a ball placed first",
          [](editorState& e) {
              ball* b = e.newBall();
-             e.allBalls.insert(e.allBalls.begin(), b);
+             e.fig.allBalls.insert(e.fig.allBalls.begin(), b);
          },
          2, 2, true},
     };
@@ -187,7 +185,7 @@ TEST_F(historyParts, onlyTheBlocksAroundAChangeAreStoredAnew) {
 // figure large enough to be read on two threads.
 TEST_F(historyParts, theSnapshotAfterARestoreSharesEverything) {
     addGrid(ed, 60, 80);
-    ASSERT_GE(ed.allTensions.size(), 20000u);
+    ASSERT_GE(ed.fig.allTensions.size(), 20000u);
     figureSnapshot before;
     ed.captureFigure(before);
     ed.restoreFigure(before);
@@ -220,7 +218,7 @@ std::vector<std::uint64_t> serialsOf(const std::vector<E*>& entities) {
 // start or near a cut between pieces stores anew only the chunks around it.
 TEST_F(historyParts, listsReadInPiecesShareAcrossTheCuts) {
     addGrid(ed, 180, 200);
-    ASSERT_GE(ed.allBalls.size(), 2 * 16384u);  // balls in two pieces at least, the other lists in more
+    ASSERT_GE(ed.fig.allBalls.size(), 2 * 16384u);  // balls in two pieces at least, the other lists in more
     figureSnapshot before;
     ed.noteChange();
     ed.captureFigure(before);
@@ -229,14 +227,14 @@ TEST_F(historyParts, listsReadInPiecesShareAcrossTheCuts) {
         const char* name;
         std::function<void(editorState&)> change;
     } cases[] = {
-        {"deleted near the start", [](editorState& e) { e.deleteBall(e.allBalls[5], 1); }},
+        {"deleted near the start", [](editorState& e) { e.fig.deleteBall(e.fig.allBalls[5], afterRemoval::regroup); }},
         {"deleted just before the middle",
-         [](editorState& e) { e.deleteBall(e.allBalls[e.allBalls.size() / 2 - 1], 1); }},
+         [](editorState& e) { e.fig.deleteBall(e.fig.allBalls[e.fig.allBalls.size() / 2 - 1], afterRemoval::regroup); }},
         {"placed in the middle",
          [](editorState& e) {
              ball* b = e.newBall();
-             e.allBalls.insert(
-                 e.allBalls.begin() + static_cast<std::ptrdiff_t>(e.allBalls.size() / 2), b);
+             e.fig.allBalls.insert(
+                 e.fig.allBalls.begin() + static_cast<std::ptrdiff_t>(e.fig.allBalls.size() / 2), b);
          }},
     };
     for (const auto& c : cases) {
@@ -248,9 +246,9 @@ TEST_F(historyParts, listsReadInPiecesShareAcrossTheCuts) {
         figureSnapshot after;
         ed.captureFigure(after);
         ed.endFrameHistory();
-        EXPECT_EQ(serialsOf(after.balls), serialsOf(ed.allBalls));
-        EXPECT_EQ(serialsOf(after.links), serialsOf(ed.allLinks));
-        EXPECT_EQ(serialsOf(after.tensions), serialsOf(ed.allTensions));
+        EXPECT_EQ(serialsOf(after.balls), serialsOf(ed.fig.allBalls));
+        EXPECT_EQ(serialsOf(after.links), serialsOf(ed.fig.allLinks));
+        EXPECT_EQ(serialsOf(after.tensions), serialsOf(ed.fig.allTensions));
         const auto balls = blocksNotShared(before.balls, after.balls);
         EXPECT_LE(balls.first, 2);
         EXPECT_LE(balls.second, 2);
@@ -270,18 +268,18 @@ TEST_F(historyParts, listsReadInPiecesShareAcrossTheCuts) {
 // since, at the same places in the lists: they must not pass for the old ones.
 TEST_F(historyParts, anAddressTakenByANewEntityIsNotMistakenForTheOldOne) {
     for (int i = 0; i < 300; ++i) figures::addBall(ed, i * 40.0, 0);
-    for (int i = 0; i + 1 < 300; ++i) figures::addLink(ed, ed.allBalls[i], ed.allBalls[i + 1]);
+    for (int i = 0; i + 1 < 300; ++i) figures::addLink(ed, ed.fig.allBalls[i], ed.fig.allBalls[i + 1]);
     figures::finish(ed);
     figureSnapshot before;
     ed.captureFigure(before);
     // The tensions made anew with other strengths, four times over: the
     // records freed in between are reused last in, first out, so the fourth
     // generation has the addresses of the first in the same order.
-    for (ball* b : ed.allBalls) b->angleStrength += 1;
+    for (ball* b : ed.fig.allBalls) b->angleStrength += 1;
     ed.noteChange();
     ed.endFrameHistory();
     for (int generation = 0; generation < 4; ++generation) {
-        ed.rebuildTensions(1);
+        ed.fig.rebuildTensions(1);
         ed.activateBodies();
         ed.collectGarbage();
     }

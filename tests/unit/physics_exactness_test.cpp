@@ -8,12 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/editorState.h"
+#include "physics/figure.h"
 #include "physics/geometry.h"
 #include "physics/relaxation.h"
-#include "platform/headless/headlessPlatform.h"
 #include "tests/support/figures.h"
-#include "tools/runner.h"
 
 using namespace tumbla;
 
@@ -249,13 +247,13 @@ void refFrame(refWorld& w) {
             for (int b : p.ballsB) refBalls(w, a, b);
 }
 
-// ---- Copies between the editor and the transcription ----
+// ---- Copies between the figure and the transcription ----
 
-int indexOf(const editorState& ed, const ball* b) {
+int indexOf(const figure& ed, const ball* b) {
     return static_cast<int>(std::find(ed.allBalls.begin(), ed.allBalls.end(), b) - ed.allBalls.begin());
 }
 
-refWorld copyBalls(const editorState& ed) {
+refWorld copyBalls(const figure& ed) {
     refWorld w;
     for (const ball* b : ed.allBalls)
         w.balls.push_back({b->x, b->y, b->vx, b->vy, b->prevX, b->prevY, b->mass, b->effectiveMass,
@@ -264,8 +262,8 @@ refWorld copyBalls(const editorState& ed) {
     return w;
 }
 
-// The active lists, as indices, after the editor's activateBodies.
-void copyActive(const editorState& ed, refWorld& w) {
+// The active lists, as indices, after the figure's activateBodies.
+void copyActive(const figure& ed, const stepInput& in, refWorld& w) {
     w.active.clear();
     w.links.clear();
     w.tensions.clear();
@@ -294,13 +292,13 @@ void copyActive(const editorState& ed, refWorld& w) {
         for (const tumbla::link* l : p->bodyB->links) r.linksB.push_back(linkIndex(l));
         w.pairs.push_back(r);
     }
-    w.main = ed.mainBall ? indexOf(ed, ed.mainBall) : -1;
-    w.held = ed.heldBall ? indexOf(ed, ed.heldBall) : -1;
-    w.mode = ed.mode;
-    w.right = ed.viewCentreX + (ed.drawAreaWidth / 2.0) / ed.zoom;
-    w.left = ed.viewCentreX - (ed.drawAreaWidth / 2.0) / ed.zoom;
-    w.viewTop = ed.viewTop;
-    w.viewBottom = ed.viewBottom;
+    w.main = in.mainBall ? indexOf(ed, in.mainBall) : -1;
+    w.held = in.heldBall ? indexOf(ed, in.heldBall) : -1;
+    w.mode = static_cast<int>(in.mode);
+    w.right = in.view.right;
+    w.left = in.view.left;
+    w.viewTop = in.view.top;
+    w.viewBottom = in.view.bottom;
 }
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -308,7 +306,7 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // A turned grid with a heavy ball, an anchored ball, a rolling ball and a weak
 // tension, a triangle paired with it and overlapping it, and a main ball
 // resting on one of its links.
-void buildScene(editorState& ed) {
+void buildScene(figure& ed) {
     figures::ballSpec mainSpec;
     mainSpec.x = 40;
     mainSpec.y = 30;
@@ -338,31 +336,43 @@ void buildScene(editorState& ed) {
     }
 }
 
+// A figure stepped as the editor steps it, with the view 780 x 800 about
+// the origin.
+struct scene {
+    figure fig;
+    stepInput in;
+    const worldRect view{-400, 400, -400, 400};
+    scene() { in.view = {-390, 390, -400, 400}; }
+    void activate() {
+        in.mainBall = fig.allBalls.front();
+        fig.activateBodies(view);
+    }
+    void step() {
+        fig.updateEffectiveMasses(in.heldBall);
+        fig.physicsStep(in);
+    }
+};
+
 // The parameter is the thread count; a negative count also turns off the
 // four-wide kernels, so the scalar ones are checked where both exist.
 class physicsExactness : public ::testing::TestWithParam<int> {};
 
 TEST_P(physicsExactness, frameMatchesTheWrittenFormulasToTheBit) {
-    headlessPlatform io;
-    editorState ed(io);
-    prepareHeadlessEditor(ed, io, 1);
+    scene s;
+    figure& ed = s.fig;
     ed.physicsThreads = std::abs(GetParam());
     relaxationSolverFor(ed).useWideKernels(GetParam() > 0);
     relaxationSolverFor(ed).chooseLayoutEvery(0);  // all threads in every frame
-    ed.viewLeft = -400, ed.viewRight = 400, ed.viewTop = -400, ed.viewBottom = 400;
-    ed.viewCentreX = 0, ed.viewCentreY = 0;
     buildScene(ed);
     refWorld w = copyBalls(ed);
     for (int frame = 0; frame < 16; ++frame) {
-        ed.mode = frame < 11 ? -1 : 1;
+        s.in.mode = frame < 11 ? figureMode::play : figureMode::draw;
         if (frame == 3) ed.jumpState = 1;  // until the main ball next touches something
-        ed.mainBall = ed.allBalls.front();
-        ed.activateBodies();
+        s.activate();
         ASSERT_FALSE(ed.activeBodyPairs.empty());
-        copyActive(ed, w);
+        copyActive(ed, s.in, w);
         w.jumpState = ed.jumpState;
-        ed.updateEffectiveMasses();
-        ed.physicsStep();
+        s.step();
         refFrame(w);
         EXPECT_EQ(ed.jumpState, w.jumpState) << "frame " << frame;
         for (std::size_t i = 0; i < ed.allBalls.size(); ++i) {
@@ -382,18 +392,15 @@ INSTANTIATE_TEST_SUITE_P(scalarKernels, physicsExactness, ::testing::Values(-1, 
 
 // The single-pass methods give the same bits as the transcription too.
 TEST(physicsExactness, singlePassesMatch) {
-    headlessPlatform io;
-    editorState ed(io);
-    prepareHeadlessEditor(ed, io, 1);
+    scene s;
+    figure& ed = s.fig;
     buildScene(ed);
-    ed.viewLeft = -400, ed.viewRight = 400, ed.viewTop = -400, ed.viewBottom = 400;
-    ed.mainBall = ed.allBalls.front();
-    ed.activateBodies();
-    ed.updateEffectiveMasses();
+    s.activate();
+    ed.updateEffectiveMasses(nullptr);
     refWorld w = copyBalls(ed);
-    copyActive(ed, w);
+    copyActive(ed, s.in, w);
     for (int drawMode : {0, 1}) {
-        ed.applyTensions(drawMode);
+        ed.applyTensions(drawMode, 1.0);
         refTensionPass(w, drawMode, 1.0);
         ed.applyLinks();
         refLinkPass(w);
@@ -410,23 +417,19 @@ TEST(physicsExactness, wideAndScalarKernelsAgreeOnOddRestAngles) {
     for (int threads : {1, 2}) {
         std::uint64_t hash[2] = {0, 0};
         for (int wide : {0, 1}) {
-            headlessPlatform io;
-            editorState ed(io);
-            prepareHeadlessEditor(ed, io, 1);
+            scene s;
+            figure& ed = s.fig;
             ed.physicsThreads = threads;
             relaxationSolverFor(ed).useWideKernels(wide != 0);
             relaxationSolverFor(ed).chooseLayoutEvery(0);
-            ed.viewLeft = -400, ed.viewRight = 400, ed.viewTop = -400, ed.viewBottom = 400;
             buildScene(ed);
             ed.allTensions[7]->restAngle = 1000.0;
             ed.allTensions[12]->restAngle = -725.0;
             ed.allTensions[40]->restAngle = 3.0e6;
             for (int frame = 0; frame < 6; ++frame) {
-                ed.mode = frame < 3 ? -1 : 1;
-                ed.mainBall = ed.allBalls.front();
-                ed.activateBodies();
-                ed.updateEffectiveMasses();
-                ed.physicsStep();
+                s.in.mode = frame < 3 ? figureMode::play : figureMode::draw;
+                s.activate();
+                s.step();
             }
             hash[wide] = figures::stateHash(ed);
         }

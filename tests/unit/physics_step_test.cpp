@@ -1,37 +1,36 @@
-// Single operations of the time step, the collisions, dragging and the
-// entity hit tests, and the decisions for values the formulas do not cover.
+// Single operations of the time step, the collisions, the main ball's
+// return to the view and the link hit test, and the decisions for values the formulas do not cover.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "app/editorState.h"
 #include "physics/constraints.h"
+#include "physics/figure.h"
 #include "physics/relaxation.h"
-#include "platform/headless/headlessPlatform.h"
 #include "tests/support/figures.h"
-#include "tools/runner.h"
 
 using namespace tumbla;
 
 namespace {
 
 struct fixture {
-    headlessPlatform io;
-    editorState ed{io};
+    figure fig;
+    stepInput in;
+    worldRect inView{-1000, 1000, -1000, 1000};
     fixture() {
-        prepareHeadlessEditor(ed, io, 1);
-        ed.viewLeft = -1000, ed.viewRight = 1000, ed.viewTop = -1000, ed.viewBottom = 1000;
+        in.mode = figureMode::play;
+        in.view = {-390, 390, -1000, 1000};  // where a main ball is put back
     }
     ball* at(double x, double y, double radius = 15.0, int anchored = 0) {
-        return figures::addBall(ed, x, y, radius, anchored);
+        return figures::addBall(fig, x, y, radius, anchored);
     }
-    // The physics of one frame, as the frame loop runs it.
+    // The physics of one frame, as the editor runs it.
     void step() {
-        ed.mainBall = ed.allBalls.empty() ? nullptr : ed.allBalls.front();
-        ed.activateBodies();
-        ed.updateEffectiveMasses();
-        ed.physicsStep();
+        in.mainBall = fig.allBalls.empty() ? nullptr : fig.allBalls.front();
+        fig.activateBodies(inView);
+        fig.updateEffectiveMasses(in.heldBall);
+        fig.physicsStep(in);
     }
 };
 
@@ -82,10 +81,9 @@ TEST(physicsStep, effectiveMasses) {
     ball* held = f.at(50, 0);
     ball* pinned = f.at(100, 0, 15, 1);
     free->mass = held->mass = pinned->mass = 3;
-    figures::finish(f.ed);
-    f.ed.heldBall = held;
-    f.ed.activateBodies();
-    f.ed.updateEffectiveMasses();
+    figures::finish(f.fig);
+    f.fig.activateBodies(f.inView);
+    f.fig.updateEffectiveMasses(held);
     EXPECT_EQ(free->effectiveMass, 3.0);
     EXPECT_EQ(held->effectiveMass, 99.0);
     EXPECT_EQ(pinned->effectiveMass, 99.0);
@@ -95,8 +93,8 @@ TEST(physicsStep, drawModeKeepsAFreeBallStill) {
     fixture f;
     ball* b = f.at(10, 20);
     b->vx = 3, b->vy = 4;
-    figures::finish(f.ed);
-    f.ed.mode = 1;
+    figures::finish(f.fig);
+    f.in.mode = figureMode::draw;
     f.step();
     EXPECT_EQ(b->x, 10.0);
     EXPECT_EQ(b->y, 20.0);
@@ -109,14 +107,14 @@ TEST(physicsStep, anchoredBallsStayOnTheirAnchors) {
     f.at(-300, 0);  // main ball, out of the way
     ball* a = f.at(0, 0, 5, 1);
     ball* b = f.at(40, 0, 5, 1);
-    figures::addLink(f.ed, a, b)->restLength = 30;  // pulls both during the passes
-    figures::finish(f.ed);
+    figures::addLink(f.fig, a, b)->restLength = 30;  // pulls both during the passes
+    figures::finish(f.fig);
     for (int frame = 0; frame < 5; ++frame) {
         f.step();
         EXPECT_NE(a->x, 0.0);  // moved by the passes, with a small velocity
     }
     f.step();
-    f.ed.pinAnchoredBalls();
+    f.fig.pinAnchoredBalls();
     EXPECT_EQ(a->x, 0.0);
     EXPECT_EQ(b->x, 40.0);
     EXPECT_EQ(a->vx, 0.0);
@@ -129,7 +127,7 @@ TEST(physicsCollisions, equalBallsHeadOn) {
     p->effectiveMass = q->effectiveMass = 1;
     p->vx = 2;
     q->vx = -2;
-    f.ed.collideBalls(p, q);
+    f.fig.collideBalls(p, q, nullptr);
     EXPECT_NEAR(q->x - p->x, 20.1, 1e-4);  // pushed R + 0.1 apart
     EXPECT_NEAR(q->vx - p->vx, -0.76 * -4.0, 1e-6);  // relative velocity times -0.76
     EXPECT_NEAR(p->vx + q->vx, 0.0, 1e-12);
@@ -148,9 +146,9 @@ TEST(physicsCollisions, ballAgainstLink) {
         ball* a = f.at(0, 0, 5, 1);
         ball* b = f.at(100, 0, 5, 1);
         ball* p = f.at(r.px, r.py, 10);
-        tumbla::link* l = figures::addLink(f.ed, a, b, 3);
+        tumbla::link* l = figures::addLink(f.fig, a, b, 3);
         for (ball* x : {a, b, p}) x->effectiveMass = x == p ? 1 : 99;
-        f.ed.collideBallLink(p, l);
+        f.fig.collideBallLink(p, l, nullptr);
         const bool moved = p->x != r.px || p->y != r.py;
         EXPECT_EQ(moved, r.touches) << r.name;
         if (r.touches) {
@@ -168,10 +166,10 @@ TEST(physicsCollisions, frictionUnlessRolling) {
         ball* p = f.at(50, -12, 10);
         p->rolls = rolls;
         p->vx = 3;
-        tumbla::link* l = figures::addLink(f.ed, a, b, 3);
+        tumbla::link* l = figures::addLink(f.fig, a, b, 3);
         a->effectiveMass = b->effectiveMass = 99;
         p->effectiveMass = 1;
-        f.ed.collideBallLink(p, l);
+        f.fig.collideBallLink(p, l, nullptr);
         if (rolls) {
             EXPECT_NEAR(p->vx, 3.0, 1e-3);
         } else {
@@ -197,12 +195,12 @@ TEST(physicsCollisions, extremeValuesEnd) {
         ball* a = f.at(0, 0, 5);
         ball* b = f.at(100, 0, 5);
         ball* p = f.at(r.px, r.py, r.radius);
-        tumbla::link* l = figures::addLink(f.ed, a, b, 3);
+        tumbla::link* l = figures::addLink(f.fig, a, b, 3);
         a->effectiveMass = b->effectiveMass = r.massEnds;
         p->effectiveMass = r.massP;
-        f.ed.collideBallLink(p, l);
-        f.ed.collideBalls(p, a);
-        f.ed.collideBalls(a, b);
+        f.fig.collideBallLink(p, l, nullptr);
+        f.fig.collideBalls(p, a, nullptr);
+        f.fig.collideBalls(a, b, nullptr);
         SUCCEED() << r.name;
     }
 }
@@ -213,60 +211,17 @@ TEST(physicsCollisions, zeroMassesStayFinite) {
     ball* a = f.at(0, 0, 5);
     ball* b = f.at(30, 0, 5);
     ball* c = f.at(15, 20, 5);
-    figures::addLink(f.ed, a, b);
-    figures::addLink(f.ed, b, c);
-    figures::addLink(f.ed, c, a);
-    figures::addVirtualLink(f.ed, a, b);  // the triangle collides with itself
-    figures::finish(f.ed);
+    figures::addLink(f.fig, a, b);
+    figures::addLink(f.fig, b, c);
+    figures::addLink(f.fig, c, a);
+    figures::addVirtualLink(f.fig, a, b);  // the triangle collides with itself
+    figures::finish(f.fig);
     for (ball* x : {a, b, c}) x->mass = 0;
     for (int frame = 0; frame < 10; ++frame) f.step();
     for (ball* x : {a, b, c}) EXPECT_TRUE(std::isfinite(x->x) && std::isfinite(x->y));
 }
 
-TEST(physicsDragging, whatGrabs) {
-    struct row {
-        const char* name;
-        int mode;
-        int button;
-        bool control;
-        bool grabs;
-    };
-    for (row r : {row{"play, left", -1, 1, false, true}, row{"play, right", -1, 2, false, true},
-                  row{"draw, left", 1, 1, false, false}, row{"draw, left with control", 1, 1, true, true},
-                  row{"draw, right", 1, 2, false, true}, row{"other mode", 0, 2, false, false}}) {
-        fixture f;
-        ball* b = f.at(100, 100, 10);
-        f.ed.activeBalls = {b};
-        b->screenX = 200, b->screenY = 150, b->screenRadius = 10;
-        f.io.movePointer(205, 155);
-        f.io.pressButton(r.button);
-        if (r.control) f.io.pressKey(keyLeftControl);
-        f.ed.mode = r.mode;
-        f.ed.grabBall();
-        EXPECT_EQ(f.ed.heldBall == b, r.grabs) << r.name;
-    }
-}
-
-TEST(physicsDragging, lastBallUnderThePointerWinsAndReleaseDrops) {
-    fixture f;
-    ball* a = f.at(0, 0);
-    ball* b = f.at(0, 0);
-    for (ball* x : {a, b}) x->screenX = 100, x->screenY = 100, x->screenRadius = 10;
-    f.ed.activeBalls = {a, b};
-    f.ed.mode = -1;
-    f.io.movePointer(100, 110);  // on the edge: not inside
-    f.io.pressButton(1);
-    f.ed.grabBall();
-    EXPECT_EQ(f.ed.heldBall, nullptr);
-    f.io.movePointer(100, 109);
-    f.ed.grabBall();
-    EXPECT_EQ(f.ed.heldBall, b);
-    f.io.releaseButton(1);
-    f.ed.grabBall();
-    EXPECT_EQ(f.ed.heldBall, nullptr);
-}
-
-TEST(physicsDragging, recentre) {
+TEST(physicsStep, recentreMainBall) {
     struct row {
         const char* name;
         double x, y;
@@ -277,10 +232,11 @@ TEST(physicsDragging, recentre) {
                   row{"past the right edge", 370.5, 0, true}, row{"past the bottom", 0, 331, true},
                   row{"past the left", -371, 0, true}, row{"past the top", 0, -331, true}}) {
         fixture f;
-        f.ed.viewCentreX = 0, f.ed.viewCentreY = 0, f.ed.viewTop = -350, f.ed.viewBottom = 350;
+        f.in.view = {-390, 390, -350, 350};
         ball* b = f.at(r.x, r.y, 20);
         b->vx = 1, b->vy = 2;
-        b->recentre();
+        f.in.mainBall = b;
+        f.fig.recentreMainBall(f.in);
         EXPECT_EQ(b->x != r.x || b->y != r.y, r.moved) << r.name;
         if (r.moved) {
             EXPECT_TRUE(b->x == 0 && b->y == 0 && b->vx == 0 && b->vy == 0) << r.name;
@@ -288,16 +244,11 @@ TEST(physicsDragging, recentre) {
     }
 }
 
-TEST(physicsEntities, projectAndLinkHitTest) {
+TEST(physicsEntities, linkHitTest) {
     fixture f;
-    f.ed.viewCentreX = 100, f.ed.viewCentreY = 50, f.ed.zoom = 2;
     ball* a = f.at(100, 50, 10);
     ball* b = f.at(200, 50, 10);
-    a->project();
-    EXPECT_EQ(a->screenX, 390.0);
-    EXPECT_EQ(a->screenY, 350.0);
-    EXPECT_EQ(a->screenRadius, 20.0);
-    tumbla::link* l = figures::addLink(f.ed, a, b, 3);
+    tumbla::link* l = figures::addLink(f.fig, a, b, 3);
     struct row {
         double x, y;
         bool hit;

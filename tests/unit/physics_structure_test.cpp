@@ -9,21 +9,18 @@
 #include <tuple>
 #include <vector>
 
-#include "app/editorState.h"
+#include "physics/figure.h"
 #include "physics/geometry.h"
-#include "platform/headless/headlessPlatform.h"
 #include "tests/support/figures.h"
-#include "tools/runner.h"
 
 using namespace tumbla;
 
 namespace {
 
 struct fixture {
-    headlessPlatform io;
-    editorState ed{io};
-    fixture() { prepareHeadlessEditor(ed, io, 1); }
-    ball* at(double x, double y) { return figures::addBall(ed, x, y); }
+    figure fig;
+    ball* mainBall = nullptr;
+    ball* at(double x, double y) { return figures::addBall(fig, x, y); }
 };
 
 // ---- Literal transcription of the written structure algorithms ----
@@ -35,7 +32,7 @@ struct refStructure {
     std::vector<int> clusterNumber;           // per body
 };
 
-refStructure literalRegroup(const editorState& ed) {
+refStructure literalRegroup(const figure& ed) {
     const auto& balls = ed.allBalls;
     auto idx = [&](const ball* b) { return int(std::find(balls.begin(), balls.end(), b) - balls.begin()); };
     refStructure r;
@@ -78,7 +75,7 @@ refStructure literalRegroup(const editorState& ed) {
 using tensionRow = std::tuple<const ball*, const ball*, const ball*, double, double>;
 
 // The tensions rebuildTensions(g) appends, generated the written way.
-std::vector<tensionRow> literalTensions(const editorState& ed, int g) {
+std::vector<tensionRow> literalTensions(const figure& ed, int g) {
     std::vector<tensionRow> out;
     std::vector<int> count(ed.allBalls.size());
     auto idx = [&](const ball* b) { return int(std::find(ed.allBalls.begin(), ed.allBalls.end(), b) - ed.allBalls.begin()); };
@@ -105,7 +102,7 @@ std::vector<tensionRow> literalTensions(const editorState& ed, int g) {
 
 // A random figure: balls with shuffled numbers (some equal), random links
 // (some to the same ball twice, a few self-links), random virtual links.
-void randomFigure(editorState& ed, std::mt19937& rng, int balls, int links, int virtuals) {
+void randomFigure(figure& ed, std::mt19937& rng, int balls, int links, int virtuals) {
     std::uniform_real_distribution<double> pos(-200, 200);
     for (int i = 0; i < balls; ++i) figures::addBall(ed, pos(rng), pos(rng));
     std::uniform_int_distribution<int> pick(0, balls - 1);
@@ -119,10 +116,10 @@ TEST(physicsStructure, regroupMatchesTheFloodFillOnRandomFigures) {
     std::mt19937 rng(7);
     for (int round = 0; round < 40; ++round) {
         fixture f;
-        randomFigure(f.ed, rng, 1 + round % 23, round % 31, round % 7);
-        const refStructure r = literalRegroup(f.ed);
-        f.ed.regroup();
-        const auto& ed = f.ed;
+        randomFigure(f.fig, rng, 1 + round % 23, round % 31, round % 7);
+        const refStructure r = literalRegroup(f.fig);
+        f.fig.regroup();
+        const auto& ed = f.fig;
         ASSERT_EQ(ed.bodies.size(), r.bodyLinks.size());
         for (std::size_t i = 0; i < ed.allBalls.size(); ++i) {
             EXPECT_EQ(ed.allBalls[i]->bodyNumber, r.bodyNumber[i]);
@@ -155,8 +152,8 @@ TEST(physicsStructure, rebuildTensionsMatchesTheWrittenGeneration) {
     std::mt19937 rng(11);
     for (int round = 0; round < 30; ++round) {
         fixture f;
-        randomFigure(f.ed, rng, 2 + round % 17, 3 * (round % 13), 0);
-        auto& ed = f.ed;
+        randomFigure(f.fig, rng, 2 + round % 17, 3 * (round % 13), 0);
+        auto& ed = f.fig;
         ed.regroup();
         for (const body* b : ed.bodies) ed.rebuildTensions(b->number);
         const int g = ed.allBalls[rng() % ed.allBalls.size()]->bodyNumber;
@@ -179,44 +176,44 @@ TEST(physicsStructure, namedCases) {
         fixture f;
         f.at(0, 0);
         f.at(50, 0);
-        f.ed.regroup();
-        EXPECT_EQ(f.ed.bodies.size(), 2u);
-        EXPECT_EQ(f.ed.clusters.size(), 2u);
+        f.fig.regroup();
+        EXPECT_EQ(f.fig.bodies.size(), 2u);
+        EXPECT_EQ(f.fig.clusters.size(), 2u);
     }
     {  // two figures joined only by a virtual link: two bodies, one pair, one cluster
         fixture f;
         ball *a = f.at(0, 0), *b = f.at(10, 0), *c = f.at(100, 0), *d = f.at(110, 0);
-        figures::addLink(f.ed, a, b);
-        figures::addLink(f.ed, c, d);
-        tumbla::link* v = figures::addVirtualLink(f.ed, b, c);
-        f.ed.regroup();
-        EXPECT_EQ(f.ed.bodies.size(), 2u);
-        EXPECT_EQ(f.ed.bodyPairs.size(), 1u);
-        EXPECT_EQ(f.ed.clusters.size(), 1u);
-        f.ed.deleteLink(v);
-        EXPECT_EQ(f.ed.bodyPairs.size(), 0u);
-        EXPECT_EQ(f.ed.clusters.size(), 2u);
+        figures::addLink(f.fig, a, b);
+        figures::addLink(f.fig, c, d);
+        tumbla::link* v = figures::addVirtualLink(f.fig, b, c);
+        f.fig.regroup();
+        EXPECT_EQ(f.fig.bodies.size(), 2u);
+        EXPECT_EQ(f.fig.bodyPairs.size(), 1u);
+        EXPECT_EQ(f.fig.clusters.size(), 1u);
+        f.fig.deleteLink(v);
+        EXPECT_EQ(f.fig.bodyPairs.size(), 0u);
+        EXPECT_EQ(f.fig.clusters.size(), 2u);
     }
     {  // three virtual links between two bodies, ends in various orders: one pair,
        // bodyA from the first of them
         fixture f;
         ball *a = f.at(0, 0), *b = f.at(100, 0);
-        figures::addVirtualLink(f.ed, b, a);
-        figures::addVirtualLink(f.ed, a, b);
-        figures::addVirtualLink(f.ed, b, a);
-        f.ed.regroup();
-        ASSERT_EQ(f.ed.bodyPairs.size(), 1u);
-        EXPECT_EQ(f.ed.bodyPairs[0]->bodyA, b->body);
-        EXPECT_EQ(f.ed.bodyPairs[0]->bodyB, a->body);
+        figures::addVirtualLink(f.fig, b, a);
+        figures::addVirtualLink(f.fig, a, b);
+        figures::addVirtualLink(f.fig, b, a);
+        f.fig.regroup();
+        ASSERT_EQ(f.fig.bodyPairs.size(), 1u);
+        EXPECT_EQ(f.fig.bodyPairs[0]->bodyA, b->body);
+        EXPECT_EQ(f.fig.bodyPairs[0]->bodyB, a->body);
     }
     {  // a virtual link inside one body pairs the body with itself
         fixture f;
         ball *a = f.at(0, 0), *b = f.at(10, 0);
-        figures::addLink(f.ed, a, b);
-        figures::addVirtualLink(f.ed, a, b);
-        f.ed.regroup();
-        ASSERT_EQ(f.ed.bodyPairs.size(), 1u);
-        EXPECT_EQ(f.ed.bodyPairs[0]->bodyA, f.ed.bodyPairs[0]->bodyB);
+        figures::addLink(f.fig, a, b);
+        figures::addVirtualLink(f.fig, a, b);
+        f.fig.regroup();
+        ASSERT_EQ(f.fig.bodyPairs.size(), 1u);
+        EXPECT_EQ(f.fig.bodyPairs[0]->bodyA, f.fig.bodyPairs[0]->bodyB);
     }
 }
 
@@ -233,17 +230,17 @@ TEST(physicsStructure, tensionCounts) {
         ball* j = f.at(0, 0);
         for (int i = 0; i < r.neighbours; ++i) {
             const double a = i * 1.1;
-            figures::addLink(f.ed, j, f.at(40 * std::cos(a), 40 * std::sin(a)));
+            figures::addLink(f.fig, j, f.at(40 * std::cos(a), 40 * std::sin(a)));
         }
         if (r.equalNumbers)
-            for (ball* b : f.ed.allBalls) b->number = 1;
-        f.ed.regroup();
-        f.ed.rebuildTensions(1);
-        EXPECT_EQ(f.ed.allTensions.size(), r.tensions) << r.name;
+            for (ball* b : f.fig.allBalls) b->number = 1;
+        f.fig.regroup();
+        f.fig.rebuildTensions(1);
+        EXPECT_EQ(f.fig.allTensions.size(), r.tensions) << r.name;
         if (r.tensions == 1) {
-            EXPECT_EQ(f.ed.allTensions[0]->ballA, f.ed.allBalls[1]);
-            EXPECT_EQ(f.ed.allTensions[0]->ballB, f.ed.allBalls[2]);
-            EXPECT_EQ(f.ed.allTensions[0]->strength, j->angleStrength);
+            EXPECT_EQ(f.fig.allTensions[0]->ballA, f.fig.allBalls[1]);
+            EXPECT_EQ(f.fig.allTensions[0]->ballB, f.fig.allBalls[2]);
+            EXPECT_EQ(f.fig.allTensions[0]->strength, j->angleStrength);
         }
     }
 }
@@ -251,33 +248,33 @@ TEST(physicsStructure, tensionCounts) {
 TEST(physicsStructure, deletingTheMiddleOfAChain) {
     fixture f;
     ball *a = f.at(0, 0), *b = f.at(30, 0), *c = f.at(60, 10);
-    figures::addLink(f.ed, a, b);
-    figures::addLink(f.ed, b, c);
-    figures::finish(f.ed);
-    ASSERT_EQ(f.ed.allTensions.size(), 1u);
-    f.ed.deleteBall(b, 1);
-    EXPECT_EQ(f.ed.allBalls, (std::vector<ball*>{a, c}));
-    EXPECT_TRUE(f.ed.allLinks.empty());
-    EXPECT_TRUE(f.ed.allTensions.empty());
-    EXPECT_EQ(f.ed.bodies.size(), 2u);
+    figures::addLink(f.fig, a, b);
+    figures::addLink(f.fig, b, c);
+    figures::finish(f.fig);
+    ASSERT_EQ(f.fig.allTensions.size(), 1u);
+    f.fig.deleteBall(b, afterRemoval::regroup);
+    EXPECT_EQ(f.fig.allBalls, (std::vector<ball*>{a, c}));
+    EXPECT_TRUE(f.fig.allLinks.empty());
+    EXPECT_TRUE(f.fig.allTensions.empty());
+    EXPECT_EQ(f.fig.bodies.size(), 2u);
 }
 
 TEST(physicsStructure, deleteLinkRemovesTheTensionsItIsAnArmOf) {
     fixture f;
     ball *a = f.at(0, 0), *b = f.at(30, 0), *c = f.at(60, 10), *d = f.at(30, 40);
-    tumbla::link* ab = figures::addLink(f.ed, a, b);
-    figures::addLink(f.ed, c, b);
-    figures::addLink(f.ed, b, d);
-    figures::addLink(f.ed, c, d);
-    figures::finish(f.ed);
-    f.ed.deleteLink(ab);
-    for (const tension* t : f.ed.allTensions) {
+    tumbla::link* ab = figures::addLink(f.fig, a, b);
+    figures::addLink(f.fig, c, b);
+    figures::addLink(f.fig, b, d);
+    figures::addLink(f.fig, c, d);
+    figures::finish(f.fig);
+    f.fig.deleteLink(ab);
+    for (const tension* t : f.fig.allTensions) {
         const bool usesAB = (t->ballA == a && t->centre == b) || (t->centre == a && t->ballB == b) ||
                             (t->ballA == b && t->centre == a) || (t->centre == b && t->ballB == a);
         EXPECT_FALSE(usesAB);
     }
-    EXPECT_FALSE(f.ed.allTensions.empty());
-    EXPECT_EQ(f.ed.bodies.size(), 2u);
+    EXPECT_FALSE(f.fig.allTensions.empty());
+    EXPECT_EQ(f.fig.bodies.size(), 2u);
 }
 
 // The removal of many balls at once leaves the lists that removing them one
@@ -288,13 +285,13 @@ TEST(physicsStructure, bulkRemovalEqualsOneByOne) {
         fixture bulk, single;
         for (fixture* f : {&bulk, &single}) {
             std::mt19937 same(5);
-            randomFigure(f->ed, same, 40, 60, 6);
-            figures::finish(f->ed);
-            for (std::size_t i = 0; i < f->ed.allBalls.size(); i += 3) f->ed.allBalls[i]->y = 3000.5 + i;
-            f->ed.mainBall = f->ed.allBalls[3];
-            f->ed.activeBalls.assign(f->ed.allBalls.begin(), f->ed.allBalls.begin() + 25);
+            randomFigure(f->fig, same, 40, 60, 6);
+            figures::finish(f->fig);
+            for (std::size_t i = 0; i < f->fig.allBalls.size(); i += 3) f->fig.allBalls[i]->y = 3000.5 + i;
+            f->mainBall = f->fig.allBalls[3];
+            f->fig.activeBalls.assign(f->fig.allBalls.begin(), f->fig.allBalls.begin() + 25);
         }
-        auto snapshot = [](const editorState& ed) {
+        auto snapshot = [](const figure& ed) {
             std::vector<int> out;
             for (const ball* b : ed.allBalls) out.push_back(b->number);
             out.push_back(-1);
@@ -308,22 +305,22 @@ TEST(physicsStructure, bulkRemovalEqualsOneByOne) {
             return out;
         };
         std::vector<ball*> doomed;
-        auto& s = single.ed;
+        auto& s = single.fig;
         if (h == how::visible) {
-            bulk.ed.deleteVisible();
+            bulk.fig.deleteVisible(bulk.mainBall);
             for (ball* b : s.activeBalls)
-                if (b != s.mainBall) doomed.push_back(b);
+                if (b != single.mainBall) doomed.push_back(b);
         } else if (h == how::clear) {
-            bulk.ed.clearScene();
+            bulk.fig.clearScene();
             doomed = s.allBalls;
         } else {
-            bulk.ed.removeStrayBalls();
+            bulk.fig.removeStrayBalls(bulk.mainBall);
             for (ball* b : s.allBalls)
-                if (b->y > 3000.0 && b != s.mainBall) doomed.push_back(b);
+                if (b->y > 3000.0 && b != single.mainBall) doomed.push_back(b);
         }
-        for (ball* b : doomed) s.deleteBall(b, 0);
+        for (ball* b : doomed) s.deleteBall(b, afterRemoval::leaveGroups);
         s.regroup();
-        EXPECT_EQ(snapshot(bulk.ed), snapshot(s)) << int(h);
+        EXPECT_EQ(snapshot(bulk.fig), snapshot(s)) << int(h);
     }
 }
 
@@ -344,49 +341,27 @@ TEST(physicsStructure, strayBalls) {
         fixture f;
         ball* other = f.at(0, 0);
         ball* b = f.at(r.x, r.y);
-        figures::addLink(f.ed, other, b);
-        figures::finish(f.ed);
-        f.ed.mainBall = r.isMain ? b : other;
-        f.ed.removeStrayBalls();
-        const bool gone = std::find(f.ed.allBalls.begin(), f.ed.allBalls.end(), b) == f.ed.allBalls.end();
+        figures::addLink(f.fig, other, b);
+        figures::finish(f.fig);
+        f.fig.removeStrayBalls(r.isMain ? b : other);
+        const bool gone = std::find(f.fig.allBalls.begin(), f.fig.allBalls.end(), b) == f.fig.allBalls.end();
         EXPECT_EQ(gone, r.removed) << r.name;
-        EXPECT_EQ(f.ed.allLinks.empty(), r.removed) << r.name;
-        EXPECT_EQ(f.ed.bodies[0]->balls.size(), r.removed ? 1u : 2u) << r.name;
+        EXPECT_EQ(f.fig.allLinks.empty(), r.removed) << r.name;
+        EXPECT_EQ(f.fig.bodies[0]->balls.size(), r.removed ? 1u : 2u) << r.name;
     }
-}
-
-TEST(physicsStructure, clearSceneRestoresTheDefaults) {
-    fixture f;
-    f.at(0, 0);
-    f.ed.zoom = 3;
-    f.ed.viewCentreX = 40;
-    f.ed.newBallMass = 7;
-    f.ed.currentFileName = "x";
-    f.ed.clearScene();
-    EXPECT_TRUE(f.ed.allBalls.empty());
-    EXPECT_TRUE(f.ed.bodies.empty());
-    EXPECT_EQ(f.ed.zoom, 1.0);
-    EXPECT_EQ(f.ed.viewCentreX, 0.0);
-    EXPECT_EQ(f.ed.viewCentreY, 350.0);
-    EXPECT_EQ(f.ed.newBallMass, 1.0);
-    EXPECT_EQ(f.ed.newBallSize, 20.0);
-    EXPECT_EQ(f.ed.newLinkWidth, 6.0);
-    EXPECT_EQ(f.ed.newAngleStrength, 300.0);
-    EXPECT_EQ(f.ed.newBallAnchored, 1);
-    EXPECT_EQ(f.ed.currentFileName, "");
 }
 
 TEST(physicsActiveSet, clustersInViewBecomeActive) {
     fixture f;
-    auto& ed = f.ed;
-    ed.viewLeft = 0, ed.viewRight = 100, ed.viewTop = 0, ed.viewBottom = 100;
+    auto& ed = f.fig;
+    const worldRect view{0, 100, 0, 100};
     ball* touching = f.at(-15, 50);   // box right edge exactly on viewLeft
     ball* inside = f.at(50, 50);
     ball* partner = f.at(500, 50);    // out of view, paired with inside
     ball* outside = f.at(300, 300);
     figures::addVirtualLink(ed, inside, partner);
     figures::finish(ed);
-    ed.activateBodies();
+    ed.activateBodies(view);
     EXPECT_EQ(ed.activeBalls, (std::vector<ball*>{inside, partner}));
     EXPECT_EQ(ed.activeBodyPairs.size(), 1u);
     EXPECT_EQ(touching->active, 0);
@@ -394,10 +369,10 @@ TEST(physicsActiveSet, clustersInViewBecomeActive) {
     EXPECT_EQ(ed.clusters[0]->maxX, 0.0);  // equal to viewLeft: not active
 
     fixture empty;
-    empty.ed.activateBodies();
-    EXPECT_TRUE(empty.ed.activeBalls.empty() && empty.ed.activeLinks.empty() &&
-                empty.ed.activeTensions.empty() && empty.ed.activeBodies.empty() &&
-                empty.ed.activeBodyPairs.empty());
+    empty.fig.activateBodies(view);
+    EXPECT_TRUE(empty.fig.activeBalls.empty() && empty.fig.activeLinks.empty() &&
+                empty.fig.activeTensions.empty() && empty.fig.activeBodies.empty() &&
+                empty.fig.activeBodyPairs.empty());
 }
 
 }  // namespace

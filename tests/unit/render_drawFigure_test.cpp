@@ -29,13 +29,13 @@ struct drawing : ::testing::Test {
 
     ball* makeBall(double x, double y, double radius, bool active = true) {
         ball* b = fixtures::addBall(editor, x, y, radius);
-        if (active) editor.activeBalls.push_back(b);
+        if (active) editor.fig.activeBalls.push_back(b);
         return b;
     }
 
     link* makeLink(ball* a, ball* b, double width, entityKind kind = entityKind::normal) {
         link* l = fixtures::addLink(editor, a, b, width, kind);
-        if (kind != entityKind::virtualLink) editor.activeLinks.push_back(l);
+        if (kind != entityKind::virtualLink) editor.fig.activeLinks.push_back(l);
         return l;
     }
 
@@ -102,8 +102,8 @@ TEST_F(drawing, orderMatchesAStableSortOfManyItems) {
     for (int i = 0; i < 300; ++i) balls.push_back(makeBall(i, 100.0, 4.0 + next()));
     for (int i = 0; i + 1 < 300; i += 2) makeLink(balls[i], balls[i + 1], 4.0 + next());
     std::vector<drawItem> expected;
-    for (ball* b : editor.activeBalls) expected.push_back(drawItem{b, nullptr, b->radius});
-    for (link* l : editor.activeLinks) expected.push_back(drawItem{nullptr, l, l->width});
+    for (ball* b : editor.fig.activeBalls) expected.push_back(drawItem{b, nullptr, b->radius});
+    for (link* l : editor.fig.activeLinks) expected.push_back(drawItem{nullptr, l, l->width});
     std::stable_sort(expected.begin(), expected.end(),
                      [](const drawItem& a, const drawItem& b) { return a.sortKey < b.sortKey; });
     for (int frame = 0; frame < 2; ++frame) {
@@ -136,8 +136,8 @@ TEST_F(drawing, ballColours) {
     damaging->kind = entityKind::damaging;
     background->kind = entityKind::background;
     selected->kind = entityKind::damaging;
-    editor.selectedBall = selected;
-    editor.hoverBall = hovered;
+    editor.picked.selectedBall = selected;
+    editor.picked.hoverBall = hovered;
     editor.mainBall = main;
     std::vector<drawCall> calls = drawFigure();
     ASSERT_EQ(calls.size(), 7u);
@@ -148,7 +148,7 @@ TEST_F(drawing, ballColours) {
     expectColour(calls[4], {255, 255, 0, 1.0}, "selected damaging");
     expectColour(calls[5], {255, 255, 0, 1.0}, "hovered");
     expectColour(calls[6], {11, 22, 33, 1.0}, "main ball");
-    editor.hoverBall = main;
+    editor.picked.hoverBall = main;
     calls = drawFigure();
     expectColour(calls[6], {255, 255, 0, 1.0}, "hovered main ball");
     EXPECT_EQ(io.alpha, 1.0);
@@ -191,10 +191,10 @@ TEST_F(drawing, linkColours) {
     };
     for (const auto& c : cases) {
         link* l = makeLink(a, b, 6.0, c.kind);
-        editor.selectedLink = c.selected ? l : nullptr;
-        editor.hoverLink = nullptr;
+        editor.picked.selectedLink = c.selected ? l : nullptr;
+        editor.picked.hoverLink = nullptr;
         io.calls.clear();
-        l->drawLink();
+        editor.drawLink(*l);
         ASSERT_EQ(images().size(), 1u);
         expectColour(images()[0], c.want, c.what);
         EXPECT_EQ(l->width, c.kind == entityKind::virtualLink ? 7.0 : 6.0) << c.what;
@@ -205,7 +205,7 @@ TEST_F(drawing, linkColours) {
     link* stop = makeLink(a, b, 6.0, entityKind::stop);
     editor.paletteColours[1][0] = 45;
     io.calls.clear();
-    stop->drawLink();
+    editor.drawLink(*stop);
     EXPECT_EQ(images()[0].red, 45);
 }
 
@@ -227,7 +227,7 @@ TEST_F(drawing, linkAngleFoldScaleAndMidpoint) {
         link* l = makeLink(a, b, 8.0);
         editor.zoom = 1.0;
         io.calls.clear();
-        l->drawLink();
+        editor.drawLink(*l);
         const drawCall call = images().at(0);
         const double dx = c.bx - c.ax, dy = c.by - c.ay;
         EXPECT_NEAR(call.rotation, c.angle, 1e-5) << c.bx << "," << c.by;

@@ -1,0 +1,77 @@
+// Where the editor meets its figure each frame: what the view shows is what
+// the figure simulates, what the editor names is what the figure keeps, and
+// the pointer, the keys and the mode become the input of the figure's step.
+#include "app/editorState.h"
+
+namespace tumbla {
+
+ball* editorState::newBall() {
+    ball* b = new ball;
+    b->prevX = io.randomInt(0, 800);
+    b->prevY = io.randomInt(0, 600);
+    b->x = b->prevX;
+    b->y = b->prevY;
+    for (int& c : b->colour) c = io.randomInt(0, 255);
+    return b;
+}
+
+link* editorState::newLink() {
+    link* l = new link;
+    for (int& c : l->colour) c = io.randomInt(0, 255);
+    return l;
+}
+
+void editorState::activateBodies() { fig.activateBodies(visibleWorld()); }
+
+void editorState::collectGarbage() {
+    namedBalls.clear();
+    namedLinks.clear();
+    namedBalls.insert(namedBalls.end(), {mainBall, heldBall, linkEnds[0], linkEnds[1]});
+    picked.addNamed(namedBalls, namedLinks);
+    fig.collectGarbage(namedBalls, namedLinks);
+}
+
+void editorState::updateEffectiveMasses() { fig.updateEffectiveMasses(heldBall); }
+
+void editorState::removeStrayBalls() { fig.removeStrayBalls(mainBall); }
+
+void editorState::clearScene() {
+    fig.clearScene();
+    viewCentreX = 0.0;
+    viewCentreY = 350.0;
+    zoom = 1.0;
+    newLinkWidth = 6.0;
+    newAngleStrength = 300.0;
+    newBallAnchored = 1;
+    newBallSize = 20.0;
+    newBallMass = 1.0;
+    currentFileName = "";
+}
+
+stepInput editorState::frameInput() {
+    stepInput in;
+    in.mode = mode;
+    in.timeStep = timeStep;
+    in.heldBall = heldBall;
+    if (heldBall) {
+        in.targetX = pointerWorldX();
+        in.targetY = pointerWorldY();
+    }
+    in.mainBall = mainBall;
+    in.pushLeft = io.keyDown(keyLeft);
+    in.pushRight = io.keyDown(keyRight);
+    in.jump = io.keyDown(keySpace);
+    // The sides from the centre and zoom as they are now (the zoom row may
+    // have changed them since the view step); top and bottom as it left them.
+    in.view.right = viewCentreX + (drawAreaWidth / 2.0) / zoom;
+    in.view.left = viewCentreX - (drawAreaWidth / 2.0) / zoom;
+    in.view.top = viewTop;
+    in.view.bottom = viewBottom;
+    return in;
+}
+
+void editorState::applyMainBallRules() { fig.applyMainBallRules(frameInput()); }
+
+void editorState::physicsStep() { fig.physicsStep(frameInput()); }
+
+}  // namespace tumbla

@@ -1,0 +1,137 @@
+// The figure: every ball, link and tension, the structure derived from them
+// (bodies, pairs, clusters), the part of it that is simulated this frame,
+// and the step that moves it. It knows nothing of windows, views, tools or
+// files: the application owns a figure, tells it each frame which world
+// rectangle is in view, and steps it with one plain input record.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "physics/entities.h"
+
+namespace tumbla {
+
+class relaxationSolver;
+struct relaxationSolverDeleter {
+    void operator()(relaxationSolver* s) const;  // physics/relaxation.cpp
+};
+
+// Draw mode holds figures still (their tensions act ten thousand times
+// harder and nothing falls); Play mode lets them move. The values are those
+// the mode has always had as a number.
+enum class figureMode : int { draw = 1, play = -1 };
+
+inline int drawModeFlag(figureMode m) { return m == figureMode::draw ? 1 : 0; }
+
+// A rectangle of the world, as the view's edges give it.
+struct worldRect {
+    double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
+};
+
+// What the application hands the figure for one step.
+struct stepInput {
+    figureMode mode = figureMode::draw;
+    double timeStep = 1.0;
+    // The ball held with the mouse, put at the target point before the
+    // passes; none when nothing is held.
+    ball* heldBall = nullptr;
+    double targetX = 0.0, targetY = 0.0;
+    // The main ball (the figure's first ball, if any) and its keys.
+    ball* mainBall = nullptr;
+    bool pushLeft = false, pushRight = false, jump = false;
+    // In Play mode a main ball that leaves this rectangle goes back to its
+    // middle.
+    worldRect view;
+};
+
+// Whether removing a ball regroups the figure at once, or leaves that to
+// the caller (who removes more first).
+enum class afterRemoval { regroup, leaveGroups };
+
+class figure {
+public:
+    figure();
+    ~figure();
+    figure(const figure&) = delete;
+    figure& operator=(const figure&) = delete;
+
+    // The master lists own the figure; the active lists hold extra
+    // references for one frame. Every list keeps insertion order, on which
+    // results depend.
+    std::vector<ball*> allBalls;
+    std::vector<link*> allLinks;
+    std::vector<tension*> allTensions;
+    std::vector<link*> virtualLinks;
+    std::vector<body*> bodies;
+    std::vector<bodyPair*> bodyPairs;
+    std::vector<cluster*> clusters;
+    std::vector<body*> activeBodies;
+    std::vector<ball*> activeBalls;
+    std::vector<link*> activeLinks;
+    std::vector<tension*> activeTensions;
+    std::vector<bodyPair*> activeBodyPairs;
+
+    // The main ball's jump: 1 while Space asks for one, then -5 after a
+    // jump, counting back up to 0 frame by frame before the next.
+    int jumpState = 0;
+
+    // Threads of the relaxation passes; 0: TUMBLA_THREADS or the cores, at
+    // most two. Results are the same bits whatever the count.
+    int physicsThreads = 0;
+    std::unique_ptr<relaxationSolver, relaxationSolverDeleter> solver;
+
+    // --- Lifetime (physics/lifetime.cpp) ---
+    tension* newTension();
+    // Removed entities are retired, not freed: references held for the rest
+    // of the frame stay valid. collectGarbage frees what nothing names.
+    void retire(ball* b);
+    void retire(link* l);
+    void retire(tension* t);
+    void retireFigure();   // every ball, link, tension and virtual link; the lists emptied
+    void retireDerived();  // bodies, pairs and clusters replaced by regroup
+    void reserveRetired(std::size_t links, std::size_t tensions);  // before retiring many
+    // After the active lists are rebuilt: frees every retired entity except
+    // the balls and links the application still names (and the balls of
+    // such a link).
+    void collectGarbage(std::span<ball* const> namedBalls, std::span<link* const> namedLinks);
+
+    // --- Structure (physics/structure.cpp) ---
+    void regroup();
+    void rebuildTensions(int bodyNumber);
+    void deleteBall(ball* b, afterRemoval then);
+    void deleteLink(link* l);
+    void deleteVisible(const ball* mainBall);  // every active ball but the main ball
+    void clearScene();
+    void removeStrayBalls(const ball* mainBall);
+
+    // --- Active set (physics/activeSet.cpp) ---
+    void activateBodies(const worldRect& view);
+
+    // --- Time step (physics/timeStep.cpp) ---
+    void updateEffectiveMasses(const ball* heldBall);
+    void pinAnchoredBalls();
+    void applyTensions(int drawMode, double dt);
+    void applyLinks();
+    void applyMainBallRules(const stepInput& in);
+    void physicsStep(const stepInput& in);
+    void moveHeldBall(const stepInput& in);
+
+    // --- Collisions (physics/collisions.cpp) ---
+    void collisionPasses(const stepInput& in);
+    void collideBallLink(ball* p, link* l, const ball* mainBall);
+    void collideBalls(ball* p, ball* q, const ball* mainBall);
+    void recentreMainBall(const stepInput& in);
+
+private:
+    std::vector<ball*> deadBalls;
+    std::vector<link*> deadLinks;
+    std::vector<tension*> deadTensions;
+    std::vector<body*> deadBodies;
+    std::vector<bodyPair*> deadPairs;
+    std::vector<cluster*> deadClusters;
+};
+
+}  // namespace tumbla
