@@ -144,6 +144,7 @@ public:
     void noteBallChange();  // a change that leaves links, tensions and virtual links alone
     void noteHeldChange(heldControl control);
     void noteFileChange();     // a file command, which may change currentFileName
+    void noteValuesLimited(bool links, bool tensions);  // values put back within their limits: no step
     void dropUnchangedStep();  // after a file command: no step when it changed nothing
     void notePlay();           // entering Play mode
     void endFrameHistory();    // the frame's step joins the undo stack

@@ -28,10 +28,12 @@ void stepValue(double& v, bool up) {
         v /= valueStep;
 }
 
-// Highest limit first, then lowest.
-void limit(double& v, double lowest, double highest) {
+// Highest limit first, then lowest. True when the value changed.
+bool limit(double& v, double lowest, double highest) {
+    const double was = v;
     if (v > highest) v = highest;
     if (v < lowest) v = lowest;
+    return !(v == was || (v != v && was != was));
 }
 
 entityKind nextBallKind(entityKind k) {
@@ -213,13 +215,19 @@ void editorState::clampValues() {
     limit(newBallSize, 1.0, 1000.0);
     limit(newLinkWidth, 1.0, 1000.0);
     limit(newBallMass, massLowest, 9999.0);
-    for (tension* s : fig.allTensions) limit(s->strength, angleStrengthLowest, angleStrengthHighest);
+    bool tensionsLimited = false;
+    for (tension* s : fig.allTensions)
+        tensionsLimited |= limit(s->strength, angleStrengthLowest, angleStrengthHighest);
     for (ball* b : fig.allBalls) {
         limit(b->radius, 0.5, 1000.0);
         limit(b->angleStrength, angleStrengthLowest, angleStrengthHighest);
         limit(b->mass, massLowest, 100.0);
     }
-    for (link* l : fig.allLinks) limit(l->width, 0.5, 1000.0);
+    bool linksLimited = false;
+    for (link* l : fig.allLinks) linksLimited |= limit(l->width, 0.5, 1000.0);
+    // Not a change of its own (it follows the change or the file that let
+    // a value out of its limits), but the next snapshot must read it.
+    if (linksLimited || tensionsLimited) noteValuesLimited(linksLimited, tensionsLimited);
 }
 
 }  // namespace tumbla

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 #include "app/editorState.h"
@@ -178,11 +179,47 @@ constexpr headerForms plainHeaderForms{"New Ball", "New Link", "New Tension", "N
 
 int numberOf(const ball* b) { return b ? b->number : 0; }
 
-void writeColour(safeFileWriter& out, const int (&colour)[3]) {
-    for (int c : colour) out.integerLine(c);
+void writeColour(safeFileWriter& out, const int* colour) {
+    for (int i = 0; i < 3; ++i) out.integerLine(colour[i]);
 }
 
-void writeBall(safeFileWriter& out, std::string_view header, const ball& b) {
+// The fields of each record, as the live figure or a snapshot holds them.
+struct ballFields {
+    int number;
+    double mass, x, y, radius;
+    int anchored;
+    double anchorX, anchorY, angleStrength;
+    const int* colour;
+    entityKind kind;
+    int rolls;
+};
+
+struct linkFields {
+    int ballA, ballB;
+    double restLength, width;
+    const int* colour;
+    entityKind kind;
+};
+
+struct tensionFields {
+    int ballA, centre, ballB;
+    double restAngle, strength;
+};
+
+ballFields fieldsOf(const ball& b) {
+    return {b.number, b.mass, b.x, b.y, b.radius, b.anchored, b.anchorX, b.anchorY, b.angleStrength,
+            b.colour, b.kind, b.rolls};
+}
+
+linkFields fieldsOf(const link& l) {
+    return {numberOf(l.ballA), numberOf(l.ballB), l.restLength, l.width, l.colour, l.kind};
+}
+
+tensionFields fieldsOf(const tension& t) {
+    return {numberOf(t.ballA), numberOf(t.centre), numberOf(t.ballB), t.restAngle, t.strength};
+}
+
+void writeBall(safeFileWriter& out, std::string_view header, const ballFields& b) {
     out.line(header);
     out.integerLine(b.number);
     out.realLine(b.mass);
@@ -200,10 +237,10 @@ void writeBall(safeFileWriter& out, std::string_view header, const ball& b) {
     out.line("");
 }
 
-void writeLink(safeFileWriter& out, std::string_view header, const link& l) {
+void writeLink(safeFileWriter& out, std::string_view header, const linkFields& l) {
     out.line(header);
-    out.integerLine(numberOf(l.ballA));
-    out.integerLine(numberOf(l.ballB));
+    out.integerLine(l.ballA);
+    out.integerLine(l.ballB);
     out.realLine(l.restLength);
     out.realLine(l.width);
     writeColour(out, l.colour);
@@ -211,20 +248,20 @@ void writeLink(safeFileWriter& out, std::string_view header, const link& l) {
     out.line("");
 }
 
-void writeTension(safeFileWriter& out, std::string_view header, const tension& t) {
+void writeTension(safeFileWriter& out, std::string_view header, const tensionFields& t) {
     out.line(header);
-    out.integerLine(numberOf(t.ballA));
-    out.integerLine(numberOf(t.centre));
-    out.integerLine(numberOf(t.ballB));
+    out.integerLine(t.ballA);
+    out.integerLine(t.centre);
+    out.integerLine(t.ballB);
     out.realLine(t.restAngle);
     out.realLine(t.strength);
     out.line("");
 }
 
-void writeVirtualLink(safeFileWriter& out, std::string_view header, const link& l) {
+void writeVirtualLink(safeFileWriter& out, std::string_view header, int ballA, int ballB) {
     out.line(header);
-    out.integerLine(numberOf(l.ballA));
-    out.integerLine(numberOf(l.ballB));
+    out.integerLine(ballA);
+    out.integerLine(ballB);
 }
 
 }  // namespace
@@ -235,12 +272,46 @@ bool editorState::writeFigureFile(const std::string& path, figurePart part, head
     const headerForms& headers = style == headerStyle::plain ? plainHeaderForms : spacedHeaders;
     const bool onScreenOnly = part == figurePart::onScreen;
     out.line("2");
-    for (const ball* b : onScreenOnly ? fig.activeBalls : fig.allBalls) writeBall(out, headers.ball, *b);
-    for (const link* l : onScreenOnly ? fig.activeLinks : fig.allLinks) writeLink(out, headers.link, *l);
+    for (const ball* b : onScreenOnly ? fig.activeBalls : fig.allBalls) writeBall(out, headers.ball, fieldsOf(*b));
+    for (const link* l : onScreenOnly ? fig.activeLinks : fig.allLinks) writeLink(out, headers.link, fieldsOf(*l));
     for (const tension* t : onScreenOnly ? fig.activeTensions : fig.allTensions)
-        writeTension(out, headers.tension, *t);
+        writeTension(out, headers.tension, fieldsOf(*t));
     if (!onScreenOnly)
-        for (const link* l : fig.virtualLinks) writeVirtualLink(out, headers.virtualLink, *l);
+        for (const link* l : fig.virtualLinks)
+            writeVirtualLink(out, headers.virtualLink, numberOf(l->ballA), numberOf(l->ballB));
+    return out.commit();
+}
+
+bool writeSnapshotFile(const figureSnapshot& s, const std::string& path) {
+    static_assert(std::is_same_v<std::int32_t, int>, "snapshot colours are written as the figure's");
+    safeFileWriter out;
+    if (!out.open(path)) return false;
+    const headerForms& headers = spacedHeaders;
+    // Links and tensions name their balls by serial number; the file names
+    // them by the number each ball had when the snapshot was taken.
+    std::unordered_map<std::uint64_t, int> numberOfSerial;
+    numberOfSerial.reserve(s.balls.size());
+    auto number = [&](std::uint64_t serial) {
+        auto found = numberOfSerial.find(serial);
+        return found == numberOfSerial.end() ? 0 : found->second;
+    };
+    out.line("2");
+    s.balls.forEach([&](std::uint64_t serial, const ballFixed& f, const ballValues& v) {
+        numberOfSerial[serial] = v.number;
+        writeBall(out, headers.ball,
+                  {v.number, v.mass, v.x, v.y, v.radius, v.anchored, v.anchorX, v.anchorY, v.angleStrength, f.colour,
+                   static_cast<entityKind>(v.kind), v.rolls});
+    });
+    s.links.forEach([&](std::uint64_t, const linkFixed& f, const linkValues& v) {
+        writeLink(out, headers.link,
+                  {number(f.ballA), number(f.ballB), v.restLength, v.width, f.colour, static_cast<entityKind>(v.kind)});
+    });
+    s.tensions.forEach([&](std::uint64_t, const tensionFixed& f, const tensionValues& v) {
+        writeTension(out, headers.tension, {number(f.ballA), number(f.centre), number(f.ballB), f.restAngle, v.strength});
+    });
+    s.virtualLinks.forEach([&](std::uint64_t, const linkFixed& f, const linkValues&) {
+        writeVirtualLink(out, headers.virtualLink, number(f.ballA), number(f.ballB));
+    });
     return out.commit();
 }
 

@@ -1,6 +1,10 @@
 // The options of the figure file reader and writer (files/figureFile.cpp).
 #pragma once
 
+#include <string>
+
+#include "editing/snapshot.h"
+
 namespace tumbla {
 
 // Which entities a figure file gets: all of them, or what is on screen (the
@@ -14,5 +18,12 @@ enum class headerStyle { spaced, plain };
 // "Open" replaces the figure and takes the file's name; "Add Object" adds to
 // it, placed at the view centre.
 enum class readMode { add, replace };
+
+// Writes a snapshot as the figure file that writing the whole figure, as it
+// was when the snapshot was taken, would have given, byte for byte (spaced
+// headers). Reads nothing but the snapshot, so it may run on any thread
+// while the figure goes on. Atomic as every save: the old file stays whole
+// until the new one is complete. False when the file could not be written.
+bool writeSnapshotFile(const figureSnapshot& s, const std::string& path);
 
 }  // namespace tumbla

@@ -2,13 +2,15 @@
 // --open read it, keeps together through 600 frames of Play (every position
 // finite, nothing fallen out of the world, no link stretched or squeezed by
 // more than half its rest length at any frame), and saves to a file that
-// reads back to the same figure. The samples are also exactly what
+// reads back to the same figure; a snapshot of each writes the same bytes
+// as the figure it was taken from. The samples are also exactly what
 // tools/makeFigures writes, so they cannot drift from their generator.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "tests/unit/files_testing.h"
 #include "tools/runner.h"
@@ -149,6 +151,29 @@ TEST_P(sampleFigure, opensPlaysAndSavesBack) {
     EXPECT_EQ(again.size(), opened);
     ASSERT_TRUE(again.ed.writeFigureFile(folder / "again.fig", figurePart::everything, headerStyle::spaced));
     EXPECT_TRUE(slurp(folder / "again.fig") == slurp(saved)) << "the saved figure reads back differently";
+}
+
+// A snapshot is a value: written on another thread while the editor plays
+// on, it gives the bytes the whole figure gave when the snapshot was taken;
+// so does a later snapshot that shares most of its chunks with that one.
+TEST_P(sampleFigure, snapshotWritesTheBytesOfTheFigureItWasTakenFrom) {
+    openedFigure figure(samplesFolder + "/" + GetParam());
+    ASSERT_TRUE(figure.read);
+    figure.viewWholeFigure();
+    figure.ed.mode = figureMode::play;
+    scratchFolder folder;
+    for (int round = 0; round < 2; ++round) {
+        const std::string live = folder / "live.fig", written = folder / "snapshot.fig";
+        ASSERT_TRUE(figure.ed.writeFigureFile(live, figurePart::everything, headerStyle::spaced));
+        figureSnapshot snapshot;
+        figure.ed.captureFigure(snapshot);
+        bool wrote = false;
+        std::thread writer([&] { wrote = writeSnapshotFile(snapshot, written); });
+        ASSERT_TRUE(runFrames(figure.ed, figure.io, {}, 30 * round, 30));
+        writer.join();
+        ASSERT_TRUE(wrote);
+        EXPECT_TRUE(slurp(written) == slurp(live)) << "round " << round;
+    }
 }
 
 std::string testName(const testing::TestParamInfo<std::string>& info) {

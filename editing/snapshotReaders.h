@@ -1,0 +1,34 @@
+// Taking snapshots of a figure and restoring a figure from one. The readers
+// keep their scratch memory and a second thread from one snapshot to the
+// next; a snapshot shares every chunk that is the same in the one before.
+#pragma once
+
+#include <memory>
+
+#include "editing/snapshot.h"
+#include "physics/figure.h"
+
+namespace tumbla {
+
+class blockStore;
+struct snapshotReaders;
+std::shared_ptr<snapshotReaders> makeSnapshotReaders();
+
+// What is known not to have changed since the last snapshot was read.
+struct knownSince {
+    bool structure = false;             // no link, tension or virtual link added, removed or changed
+    bool linkValuesCurrent = false;     // no field of a link or virtual link that was there then
+    bool tensionValuesCurrent = false;  // no field of a tension that was there then
+};
+
+// Reads the figure into s, sharing with last every chunk that is the same;
+// with the structure known, s takes last's links, tensions and virtual
+// links without reading them. New blocks are counted in the store.
+void readSnapshot(snapshotReaders& read, const figure& f, const figureSnapshot& last, const knownSince& known,
+                  const std::shared_ptr<blockStore>& store, figureSnapshot& s);
+
+// Appends the snapshot's entities to the figure's emptied master lists,
+// with their serial numbers; a record naming a missing ball is dropped.
+void restoreSnapshot(snapshotReaders& read, figure& fig, const figureSnapshot& s);
+
+}  // namespace tumbla
