@@ -1,12 +1,7 @@
 #include "editing/blockStore.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TUMBLA_POISON_KEPT 1
@@ -42,37 +37,6 @@ std::uintptr_t regionOf(const void* memory) {
     return reinterpret_cast<std::uintptr_t>(memory) & ~(std::uintptr_t{blockStore::regionBytes} - 1);
 }
 
-// A region aligned to its size, so that a block finds its region by its
-// address, and the system may back it with one big page.
-void* mapRegion() {
-    constexpr std::size_t size = blockStore::regionBytes;
-#if defined(__linux__)
-    void* mapped = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + size - 1) & ~(std::uintptr_t{size} - 1);
-    if (aligned > start) munmap(mapped, aligned - start);
-    if (aligned + size < start + 2 * size) munmap(reinterpret_cast<void*>(aligned + size), start + size - aligned);
-    void* region = reinterpret_cast<void*>(aligned);
-#if defined(MADV_HUGEPAGE)
-    madvise(region, size, MADV_HUGEPAGE);
-#endif
-    return region;
-#else
-    void* region = std::aligned_alloc(size, size);
-    if (!region) throw std::bad_alloc();
-    return region;
-#endif
-}
-
-void unmapRegion(void* region) {
-#if defined(__linux__)
-    munmap(region, blockStore::regionBytes);
-#else
-    std::free(region);
-#endif
-}
-
 }  // namespace
 
 blockStore::~blockStore() {
@@ -89,7 +53,7 @@ blockStore::~blockStore() {
     // use; those left are freed whatever their count says.
     for (const auto& region : regions) {
         markUsable(reinterpret_cast<void*>(region.first), regionBytes);
-        unmapRegion(reinterpret_cast<void*>(region.first));
+        bigPages::unmapRegion(reinterpret_cast<void*>(region.first));
     }
 }
 
@@ -131,7 +95,7 @@ void blockStore::newRegion() {
         region = prepared.back();
         prepared.pop_back();
     } else {
-        region = static_cast<char*>(mapRegion());
+        region = static_cast<char*>(bigPages::mapRegion());
         addRegion(region);
     }
     cursor = region;
@@ -167,7 +131,7 @@ void blockStore::prepareRegions() {
         lock.unlock();
         char* region = nullptr;
         try {
-            region = static_cast<char*>(mapRegion());
+            region = static_cast<char*>(bigPages::mapRegion());
         } catch (const std::bad_alloc&) {
         }
         // A write to every page: with big pages the first one maps all 2 MB.
@@ -184,7 +148,7 @@ void blockStore::prepareRegions() {
             noteKept();
         } else {
             lock.unlock();
-            unmapRegion(region);
+            bigPages::unmapRegion(region);
             lock.lock();
         }
         if (!morePrepared()) helperIdle.notify_all();
@@ -253,7 +217,7 @@ void blockStore::freeRegions(std::size_t most) {
     if (end && inFreed(end - 1)) cursor = end = nullptr;
     for (std::uintptr_t region : freed) {
         markUsable(reinterpret_cast<void*>(region), regionBytes);
-        unmapRegion(reinterpret_cast<void*>(region));
+        bigPages::unmapRegion(reinterpret_cast<void*>(region));
     }
 }
 

@@ -27,6 +27,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "physics/bigPages.h"
+
 namespace tumbla {
 
 // What each block costs beyond its records: the allocator's header of each
@@ -36,7 +38,7 @@ constexpr std::size_t sharedCountCost = 64;
 
 class blockStore {
 public:
-    static constexpr std::size_t regionBytes = std::size_t{2} << 20;
+    static constexpr std::size_t regionBytes = bigPages::regionBytes;
     // Larger blocks are allocated one by one.
     static constexpr std::size_t largestRegionBlock = regionBytes / 8;
 

@@ -5,14 +5,10 @@
 // rebuilt, keeping those that the application still names (and the balls
 // such a link names).
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "physics/bigPages.h"
 #include "physics/figure.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -57,15 +53,9 @@ private:
     struct node {
         node* next;
     };
-    static constexpr std::size_t chunkSize = std::size_t(2) << 20;
     void grow() {
-        void* chunk = std::aligned_alloc(chunkSize, chunkSize);
-        if (!chunk) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        madvise(chunk, chunkSize, MADV_HUGEPAGE);
-#endif
-        cursor = static_cast<char*>(chunk);
-        end = cursor + chunkSize / Size * Size;
+        cursor = static_cast<char*>(bigPages::mapRegion());
+        end = cursor + bigPages::regionBytes / Size * Size;
     }
     node* freeList = nullptr;
     char* cursor = nullptr;

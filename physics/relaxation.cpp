@@ -29,6 +29,7 @@
 #include "physics/atan2Wide.h"
 #include "physics/constraints.h"
 #include "physics/spinWait.h"
+#include "physics/workerPool.h"
 
 
 namespace tumbla {
@@ -53,58 +54,6 @@ private:
     int parties = 1;
     std::atomic<int> arrived{0};
     std::atomic<unsigned> phase{0};
-};
-
-// Persistent helper threads; run() gives each the same job with its index
-// (the caller is index 0) and returns when all have finished. Idle helpers
-// spin briefly, then sleep until the next job.
-class workerPool {
-public:
-    explicit workerPool(int helpers) {
-        for (int i = 1; i <= helpers; ++i) threads.emplace_back([this, i] { loop(i); });
-    }
-    ~workerPool() {
-        stopping.store(true, std::memory_order_release);
-        generation.fetch_add(1, std::memory_order_acq_rel);
-        generation.notify_all();
-        for (std::thread& t : threads) t.join();
-    }
-    workerPool(const workerPool&) = delete;
-    workerPool& operator=(const workerPool&) = delete;
-
-    void run(void (*task)(void*, int), void* context) {
-        job = task;
-        jobContext = context;
-        pending.store(static_cast<int>(threads.size()), std::memory_order_relaxed);
-        generation.fetch_add(1, std::memory_order_acq_rel);
-        generation.notify_all();
-        task(context, 0);
-        spinUntil([&] { return pending.load(std::memory_order_acquire) == 0; });
-    }
-
-private:
-    void loop(int index) {
-        unsigned seen = 0;
-        for (;;) {
-            for (int spins = 0; generation.load(std::memory_order_acquire) == seen; ++spins) {
-                if (spins < 20000)
-                    cpuRelax();
-                else
-                    generation.wait(seen, std::memory_order_acquire);
-            }
-            seen = generation.load(std::memory_order_acquire);
-            if (stopping.load(std::memory_order_acquire)) return;
-            job(jobContext, index);
-            pending.fetch_sub(1, std::memory_order_acq_rel);
-        }
-    }
-
-    std::vector<std::thread> threads;
-    std::atomic<unsigned> generation{0};
-    std::atomic<int> pending{0};
-    std::atomic<bool> stopping{false};
-    void (*job)(void*, int) = nullptr;
-    void* jobContext = nullptr;
 };
 
 // Below this many constraints one thread does the work: waking a helper

@@ -1,0 +1,20 @@
+// Memory taken from the system in regions of one big page each. A program
+// that makes a million small records at once pays one allocation, and with
+// big pages one page fault, per region instead of per record.
+#pragma once
+
+#include <cstddef>
+
+namespace tumbla::bigPages {
+
+constexpr std::size_t regionBytes = std::size_t{2} << 20;
+
+// A region of regionBytes aligned to its size, so that whatever lies in it
+// finds its region by its address, and the system may back it with one big
+// page. Throws std::bad_alloc when the system has no room.
+void* mapRegion();
+
+// Gives back a region from mapRegion.
+void unmapRegion(void* region);
+
+}  // namespace tumbla::bigPages
