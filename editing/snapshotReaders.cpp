@@ -16,11 +16,10 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 #include "editing/blockStore.h"
-#include "physics/spinWait.h"
+#include "physics/workerPool.h"
 
 namespace tumbla {
 
@@ -133,66 +132,6 @@ template <typename T>
 bool sameRecords(const blockVector<T>& stored, const T* fresh, std::size_t n) {
     return stored.size() == n && std::memcmp(stored.data(), fresh, n * sizeof(T)) == 0;
 }
-
-// A second thread kept for reading snapshots: waking it costs far less than
-// starting a thread for each snapshot. It starts with the first snapshot
-// worth two threads and sleeps between snapshots, which are at least a
-// frame apart. A busy machine may wake it late: the caller then does the
-// whole job alone and does not wait for it.
-class readerThread {
-public:
-    readerThread() = default;
-    readerThread(const readerThread&) = delete;
-    readerThread& operator=(const readerThread&) = delete;
-    ~readerThread() {
-        if (!thread.joinable()) return;
-        stopping.store(true, std::memory_order_release);
-        generation.fetch_add(1, std::memory_order_acq_rel);
-        generation.notify_one();
-        thread.join();
-    }
-
-    // Runs job(0) on this thread and, if it wakes in time, job(1) on the
-    // second one at once; returns when every job begun has finished. The
-    // job must let either thread take whatever work the other has not.
-    template <typename Job>
-    void run(Job& job) {
-        if (!thread.joinable()) thread = std::thread([this] { loop(); });
-        work = [](void* context, int index) { (*static_cast<Job*>(context))(index); };
-        workContext = &job;
-        const unsigned posted = generation.load(std::memory_order_relaxed) + 1;
-        open.store(posted, std::memory_order_release);
-        generation.store(posted, std::memory_order_release);
-        generation.notify_one();
-        job(0);
-        unsigned expected = posted;
-        if (open.compare_exchange_strong(expected, 0, std::memory_order_acq_rel)) return;  // it never joined
-        spinUntil([&] { return finished.load(std::memory_order_acquire) == posted; });
-    }
-
-private:
-    void loop() {
-        unsigned seen = 0;
-        for (;;) {
-            generation.wait(seen, std::memory_order_acquire);
-            seen = generation.load(std::memory_order_acquire);
-            if (stopping.load(std::memory_order_acquire)) return;
-            // Joins the job only if the caller has not finished it already.
-            unsigned expected = seen;
-            if (!open.compare_exchange_strong(expected, 0, std::memory_order_acq_rel)) continue;
-            work(workContext, 1);
-            finished.store(seen, std::memory_order_release);
-        }
-    }
-
-    std::thread thread;
-    std::atomic<unsigned> generation{0};  // the job posted last
-    std::atomic<unsigned> open{0};        // that job while nobody has claimed the second part
-    std::atomic<unsigned> finished{0};    // the job the second thread finished last
-    std::atomic<bool> stopping{false};
-    void (*work)(void*, int) = nullptr;
-    void* workContext = nullptr;
-};
 
 // Reads one list of entities into chunks. Each chunk's identity and values
 // are compared with those of the previous snapshot's chunk that begins with
@@ -427,7 +366,12 @@ struct snapshotReaders {
     listReader<linkFixed, linkValues, link> links;
     listReader<tensionFixed, tensionValues, tension> tensions;
     listReader<linkFixed, linkValues, link> virtualLinks;
-    readerThread second;
+    // A second thread kept for reading snapshots: waking it costs far less
+    // than starting a thread for each snapshot. It starts with the first
+    // snapshot worth two threads and sleeps at once between snapshots, which
+    // are at least a frame apart. A busy machine may wake it late: the
+    // caller then does the whole job alone and does not wait for it.
+    std::unique_ptr<workerPool> second;
 };
 
 namespace {
@@ -517,10 +461,12 @@ void readSnapshot(snapshotReaders& read, const figure& f, const figureSnapshot& 
                 read.virtualLinks.readPiece(k - tensionPieces, thread);
         }
     };
-    if (twoThreads)
-        read.second.run(readPieces);
-    else
+    if (twoThreads) {
+        if (!read.second) read.second = std::make_unique<workerPool>(1, 0);
+        read.second->runIfAwake(readPieces);
+    } else {
         readPieces(0);
+    }
     read.balls.finish(s.balls);
     if (structure) {
         read.links.finish(s.links);
