@@ -65,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editor.readFigureFile(readMode::add, input);
     editor.readFigureFile(readMode::add, input);
     if (editor.fig.allBalls.size() + editor.fig.allLinks.size() < 300) {
-        editor.mode = 1;
+        editor.mode = figureMode::draw;
         io.clock += 16;
         editor.runFrame();
-        editor.mode = -1;
+        editor.mode = figureMode::play;
         io.clock += 16;
         editor.runFrame();
     }
