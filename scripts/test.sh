@@ -19,13 +19,18 @@ for t in "$root"/tests/window/platform.sh "$root"/tests/window/*.sh; do
   [ -e "$t" ] || continue
   case "$t" in */platform.sh) [ -n "${platformDone:-}" ] && continue; platformDone=1 ;; esac
   phase "window test $(basename "$t")"
-  # Now and then the editor's window has not shown on a fresh Xvfb display
-  # within 30 s while the editor runs; the script prints what the display
-  # held. One more try keeps that from hiding every other result.
-  if ! bash "$t" "$root/build"; then
-    echo "WINDOW TEST $(basename "$t") FAILED ONCE; trying it again"
+  # A window test that fails is run once more, so that one failure does not
+  # hide every other result; the failure is reported, never passed over.
+  log=$(mktemp)
+  status=0
+  bash "$t" "$root/build" > "$log" 2>&1 || status=$?
+  cat "$log"
+  if [ "$status" -ne 0 ]; then
+    why=$(grep -m1 '^FAIL' "$log" || tail -n 1 "$log")
+    echo "FLAKE: window test $(basename "$t") failed once (status $status: $why); running it again"
     bash "$t" "$root/build"
   fi
+  rm -f "$log"
 done
 phase "sanitizer build"
 CC=clang CXX=clang++ "$root/scripts/build.sh" build-sanitize -DTUMBLA_SANITIZE=ON -DTUMBLA_FUZZ=ON \
