@@ -25,12 +25,12 @@ for t in "$root"/tests/window/platform.sh "$root"/tests/window/*.sh; do
   status=0
   bash "$t" "$root/build" > "$log" 2>&1 || status=$?
   cat "$log"
+  why=$(grep -m1 '^FAIL' "$log" || tail -n 1 "$log")
+  rm -f "$log"
   if [ "$status" -ne 0 ]; then
-    why=$(grep -m1 '^FAIL' "$log" || tail -n 1 "$log")
     echo "FLAKE: window test $(basename "$t") failed once (status $status: $why); running it again"
     bash "$t" "$root/build"
   fi
-  rm -f "$log"
 done
 phase "sanitizer build"
 CC=clang CXX=clang++ "$root/scripts/build.sh" build-sanitize -DTUMBLA_SANITIZE=ON -DTUMBLA_FUZZ=ON \

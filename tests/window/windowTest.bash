@@ -9,7 +9,12 @@
 
 set -euo pipefail
 
-screenSpec="-screen 0 1280x1024x24"
+# -noreset: left to itself, Xvfb resets whenever its last client disconnects,
+# and a client connecting at that moment loses its connection. The tests'
+# short-lived clients (the xwininfo of every wait, xdotool, import) and an
+# editor that has just quit leave the display without clients many times a
+# test, so now and then a starting editor, or a tool, was turned away.
+screenSpec="-screen 0 1280x1024x24 -noreset"
 windowWidth=1024
 
 fail() {
@@ -61,12 +66,16 @@ mappedWindow() {
 
 # waitForWindow: sets wid to the editor's 1024 x 700 window once it is mapped,
 # within 30 s (a first OpenGL context on a busy machine can take several
-# seconds).
+# seconds). An editor that could not open its window says so on stderr and
+# then waits in a message box: that fails at once.
 waitForWindow() {
     wid=""
     for _ in $(seq 300); do
         wid=$(mappedWindow '/"Tumbla Editor[^"]*": .* 1024x700\+/') && return 0
         kill -0 "$editorPid" 2> /dev/null || fail "the editor ended before its window opened: $(cat "$WORK/stderr")"
+        if grep -q "Cannot open the 1024 x 700 window" "$WORK/stderr"; then
+            fail "the editor could not open its window: $(cat "$WORK/stderr")"
+        fi
         sleep 0.1
     done
     echo "windows on the display:" >&2
