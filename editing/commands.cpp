@@ -145,7 +145,7 @@ void editorState::handleToolbarCommands() {
         // The kind, anchor and roll buttons are placed only while something
         // is selected; out of that state they keep an old placement and must
         // not act.
-        const bool kindPressed = (picked.selectedBall || picked.selectedLink) && t.kindButton.held(mouseLeft);
+        const bool kindPressed = !picked.empty() && t.kindButton.held(mouseLeft);
         if (kindPressed) noteChange();
         if (kindPressed && picked.selectedBall) picked.selectedBall->kind = nextBallKind(picked.selectedBall->kind);
         if (kindPressed && picked.selectedLink) picked.selectedLink->kind = nextLinkKind(picked.selectedLink->kind);
@@ -169,15 +169,14 @@ void editorState::handleToolbarCommands() {
         if (t.modeButton.held(mouseLeft)) toggleMode();
 
         auto deleteSelection = [&] {
-            if (picked.selectedBall || picked.selectedLink) noteChange();
+            if (!picked.empty()) noteChange();
             fig.deleteBall(picked.selectedBall, afterRemoval::regroup);
             fig.deleteLink(picked.selectedLink);
-            picked.selectedBall = nullptr;
-            picked.selectedLink = nullptr;
+            picked.clearSelected();
         };
         if (io.keyDown(keyDelete) || io.keyDown(keyBackspace)) deleteSelection();
         if (t.deleteButton.held(mouseLeft)) {
-            if (!picked.selectedBall && !picked.selectedLink) {
+            if (picked.empty()) {
                 if (!fig.activeBalls.empty()) noteChange();
                 fig.deleteVisible(mainBall);
                 mode = figureMode::draw;
@@ -185,10 +184,7 @@ void editorState::handleToolbarCommands() {
                 deleteSelection();
             }
         }
-        if (t.selectButton.held(mouseLeft)) {
-            picked.selectedBall = nullptr;
-            picked.selectedLink = nullptr;
-        }
+        if (t.selectButton.held(mouseLeft)) picked.clearSelected();
         // A file command that reads nothing, or changes nothing, leaves no step.
         auto fileCommand = [&](auto command) {
             noteFileChange();

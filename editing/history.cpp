@@ -336,10 +336,7 @@ void editorState::restoreFigure(const figureSnapshot& s) {
     trimKept(h);
     h.structureCurrent = h.linkValuesCurrent = h.tensionValuesCurrent = true;
     // Nothing may name the entities just replaced.
-    picked.selectedBall = nullptr;
-    picked.selectedLink = nullptr;
-    picked.hoverBall = nullptr;
-    picked.hoverLink = nullptr;
+    picked.clear();
     heldBall = nullptr;
     linkDragActive = 0;
     linkEnds[0] = linkEnds[1] = nullptr;

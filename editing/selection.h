@@ -16,8 +16,6 @@ struct selection {
     link* hoverLink = nullptr;
 
     bool empty() const { return !selectedBall && !selectedLink; }
-    bool picks(const ball* b) const { return b == selectedBall; }
-    bool picks(const link* l) const { return l == selectedLink; }
     bool highlights(const ball* b) const { return b == selectedBall || b == hoverBall; }
     bool highlights(const link* l) const { return l == selectedLink || l == hoverLink; }
 

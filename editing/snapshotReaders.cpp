@@ -13,10 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <mutex>
-#include <unordered_map>
 
 #include "editing/blockStore.h"
 #include "physics/workerPool.h"

@@ -585,8 +585,7 @@ bool editorState::readFigureFile(readMode how, const std::string& path) {
     fig.regroup();
     io.flushKeys();
     numberBalls();
-    picked.selectedBall = nullptr;
-    picked.selectedLink = nullptr;
+    picked.clearSelected();
     return read;
 }
 

@@ -496,8 +496,8 @@ TEST(fileDialog, argumentsCarryPromptFolderAndNameAsSingleWords) {
     EXPECT_EQ(dialogArguments(dialogProgram::zenity, {"Save as:", "", true, "/tmp/my figs/a;rm -rf x.txt"}),
               (args{"zenity", "--file-selection", "--title=Save as:", "--save",
                     "--filename=/tmp/my figs/a;rm -rf x.txt"}));
-    EXPECT_EQ(dialogArguments(dialogProgram::zenity, {"Open file:", "", false, "/work/build/"}),
-              (args{"zenity", "--file-selection", "--title=Open file:", "--filename=/work/build/"}));
+    EXPECT_EQ(dialogArguments(dialogProgram::zenity, {"Open file:", "", false, "build/"}),
+              (args{"zenity", "--file-selection", "--title=Open file:", "--filename=build/"}));
     EXPECT_EQ(dialogArguments(dialogProgram::zenity, {"Save as:", "", true, "untitled"}),
               (args{"zenity", "--file-selection", "--title=Save as:", "--save", "--filename=untitled"}));
     EXPECT_EQ(dialogArguments(dialogProgram::zenity, {"Open file:", "", false, ""}),
