@@ -9,6 +9,12 @@
 
 namespace tumbla {
 
+namespace {
+
+constexpr int statusMillisecs = 6000;  // long enough to read a path
+
+}  // namespace
+
 void editorState::drawBackgroundGrid(int markerLine) {
     const double s = 500.0;
     const double w = displayWidth;
@@ -43,7 +49,16 @@ void editorState::drawStatusLine() {
     io.drawText("Current File: " + currentFileName, 20, 10);
     io.drawText("x=" + std::to_string(truncateToInt(viewCentreX)), 20, 25);
     io.drawText("y=" + std::to_string(truncateToInt(viewCentreY)), 20, 40);
+    if (!statusMessage.empty() && io.millisecs() - statusUntil < 0) {
+        io.setColour(255, 220, 120);
+        io.drawText(statusMessage, 20, 55);
+    }
     io.setScale(1, 1);
+}
+
+void editorState::showStatus(const std::string& message) {
+    statusMessage = message;
+    statusUntil = io.millisecs() + statusMillisecs;
 }
 
 }  // namespace tumbla

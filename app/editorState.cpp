@@ -14,6 +14,7 @@ editorState::editorState(platform& io) : io(io) {
     frameMark = io.millisecs();
     toolbar = std::make_unique<toolbarPanel>(io);
     lastFilePath = io.applicationDirectory();
+    lastFolderUsed = lastFilePath;
 }
 
 }  // namespace tumbla

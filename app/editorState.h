@@ -12,6 +12,7 @@
 #include "editing/history.h"
 #include "editing/selection.h"
 #include "files/figureFile.h"
+#include "files/recoveryFile.h"
 #include "physics/figure.h"
 #include "platform/platform.h"
 #include "toolbar/toolbarPanel.h"
@@ -77,6 +78,25 @@ public:
     // Files.
     std::string currentFileName;
     std::string lastFilePath;
+    std::string lastFolderUsed;  // where the last dialog chose a file: a new figure's name is proposed there
+
+    // Keeping unsaved work in the recovery file.
+    struct recoveryKeeping {
+        std::string folder;  // "" keeps nothing (the runner, unless asked)
+        int periodMs = 30000;
+        bool active = false;         // the folder's recovery file is this session's to write and remove
+        bool onDisk = false;         // a recovery file of this session may be there
+        bool writeSoon = false;      // a Play run has ended
+        std::uint64_t writtenVersion = 0;
+        int lastWriteAt = 0;
+        figureMode modeBefore = figureMode::draw;
+        recoveryWriter writer;
+        std::string path() const { return folder + "/recovery" + std::string(figureFileExtension); }
+    } recovery;
+
+    // A message on the status line, shown until the clock passes statusUntil.
+    std::string statusMessage;
+    int statusUntil = 0;
 
     // --- Application shell (app/) ---
     void run();
@@ -92,6 +112,7 @@ public:
     void waitForNextFrame();
     void drawBackgroundGrid(int markerLine);
     void drawStatusLine();
+    void showStatus(const std::string& message);
     std::string title;  // the application title as last set
 
     // --- View (editing/view.cpp) ---
@@ -135,6 +156,19 @@ public:
     void saveFileAs();
     void saveOnScreen();
     void revertToSaved();
+    void openFigure();
+    void noteDialogAnswer(const std::string& path);  // a chosen file's folder is where new names go
+
+    // --- Unsaved work (files/unsavedWork.cpp) ---
+    // Nothing a user made is lost when the program ends: a figure with
+    // changes no file has goes to the recovery file on quitting, and in the
+    // background every little while, and returns at the next start.
+    bool hasUnsavedWork() const;
+    void markSaved();           // the figure is what a file now holds
+    bool restoreUnsavedWork();  // after the splash; true when a figure returned
+    void keepUnsavedWork();     // each frame: the background write when one is due
+    void keepWorkOnQuit();      // just before the program ends
+    sessionState currentSession() const;
 
     // --- Undo history (editing/history.cpp) ---
     // The hooks run just before a change to the figure. All changes of one
@@ -147,6 +181,7 @@ public:
     void noteValuesLimited(bool links, bool tensions);  // values put back within their limits: no step
     void dropUnchangedStep();  // after a file command: no step when it changed nothing
     void notePlay();           // entering Play mode
+    void noteMotion();         // the figure moved without a step (Play, stray balls)
     void endFrameHistory();    // the frame's step joins the undo stack
     void handleHistoryKeys();  // Control + Z undoes; Control + Y or Control + Shift + Z redoes
     bool undo();

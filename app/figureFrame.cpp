@@ -33,7 +33,11 @@ void editorState::collectGarbage() {
 
 void editorState::updateEffectiveMasses() { fig.updateEffectiveMasses(heldBall); }
 
-void editorState::removeStrayBalls() { fig.removeStrayBalls(mainBall); }
+void editorState::removeStrayBalls() {
+    const std::size_t before = fig.allBalls.size();
+    fig.removeStrayBalls(mainBall);
+    if (fig.allBalls.size() != before) noteMotion();
+}
 
 void editorState::clearScene() {
     fig.clearScene();
@@ -72,6 +76,9 @@ stepInput editorState::frameInput() {
 
 void editorState::applyMainBallRules() { fig.applyMainBallRules(frameInput()); }
 
-void editorState::physicsStep() { fig.physicsStep(frameInput()); }
+void editorState::physicsStep() {
+    fig.physicsStep(frameInput());
+    if (mode == figureMode::play && !fig.allBalls.empty()) noteMotion();
+}
 
 }  // namespace tumbla

@@ -43,11 +43,15 @@ bool editorState::runFrame() {
     pollQuit();
     waitForNextFrame();
     endFrameHistory();
+    keepUnsavedWork();
     return io.keyDown(keyEscape);
 }
 
 void editorState::updateTitle() {
-    std::string next = "Tumbla Editor 55 - " + currentFileName;
+    // A leading "*" marks changes that no file holds.
+    std::string next = hasUnsavedWork() ? "*" : "";
+    next += "Tumbla Editor 55 - ";
+    next += currentFileName;
     if (next != title) io.setTitle(title = next);  // the caption follows the title
 }
 

@@ -33,7 +33,9 @@ void editorState::run() {
     openDisplay();
     io.seedRandom(io.millisecs());
     showSplash();
+    restoreUnsavedWork();
     frameLoop();
+    keepWorkOnQuit();
 }
 
 void editorState::openDisplay() {
@@ -83,7 +85,10 @@ void editorState::showSplash() {
 }
 
 void editorState::pollQuit() {
-    if (io.quitRequested()) io.exitProcess(0);
+    if (io.quitRequested()) {
+        keepWorkOnQuit();
+        io.exitProcess(0);
+    }
 }
 
 }  // namespace tumbla

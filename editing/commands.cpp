@@ -193,12 +193,15 @@ void editorState::handleToolbarCommands() {
         };
         if (t.newLevelButton.held(mouseLeft)) fileCommand([&] { clearScene(); });
         if (t.revertButton.held(mouseLeft)) fileCommand([&] { revertToSaved(); });
-        if (t.openButton.held(mouseLeft)) fileCommand([&] { readFigureFile(readMode::replace, ""); });
+        if (t.openButton.held(mouseLeft)) fileCommand([&] { openFigure(); });
         if (t.addObjectButton.held(mouseLeft)) fileCommand([&] { readFigureFile(readMode::add, ""); });
         if (t.saveButton.held(mouseLeft)) saveFile();
         if (t.saveAsButton.held(mouseLeft)) saveFileAs();
         if (t.saveOnScreenButton.held(mouseLeft)) saveOnScreen();
-        if (t.quitButton.held(mouseLeft)) io.exitProcess(0);
+        if (t.quitButton.held(mouseLeft)) {
+            keepWorkOnQuit();
+            io.exitProcess(0);
+        }
     }
 
     mouseReleased = io.mouseDown(mouseLeft) ? 0 : 1;

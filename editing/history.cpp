@@ -105,6 +105,7 @@ void recordChange(editorState& e, unsigned touched) {
         // Redo steps are dropped first: the change is about to make them void.
         if (h.makeRoom(most, true)) {
             h.pending.mode = e.mode;
+            h.pending.version = h.version;
             e.captureFigure(h.pending.figure);
             h.hasPending = true;
         } else {
@@ -112,6 +113,7 @@ void recordChange(editorState& e, unsigned touched) {
         }
     }
     noteTouched(h, touched);
+    h.newVersion();
 }
 
 // Moves one step from one stack to the other: the figure as it is now goes
@@ -127,6 +129,7 @@ bool travel(editorState& e, std::deque<historyStep>& from, std::deque<historySte
     now.play = step.play;
     now.changesFileName = step.changesFileName;
     now.mode = e.mode;
+    now.version = h.version;
     const std::size_t most = snapshotBytesOf(e);
     storeOf(h).keepAtMost = most;
     const bool kept = h.makeRoom(most, false);
@@ -135,6 +138,7 @@ bool travel(editorState& e, std::deque<historyStep>& from, std::deque<historySte
     e.restoreFigure(step.figure);
     if (step.changesFileName) e.currentFileName = step.figure.fileName;
     if (step.play) e.mode = step.mode;
+    h.version = step.version;
     if (kept) to.push_back(std::move(now));
     keepWithinBound(h);
     h.heldOpen = 0;
@@ -243,6 +247,7 @@ void editorState::noteHeldChange(heldControl control) {
     if (history.heldOpen & bit) {
         // The hold goes on: same step.
         noteTouched(history, touched);
+        history.newVersion();
         return;
     }
     recordChange(*this, touched);
@@ -266,10 +271,15 @@ void editorState::dropUnchangedStep() {
     figureSnapshot now;
     captureFigure(now);
     if (!(now == h.pending.figure)) return;
+    // The figure is as it was: so is its version, saved or not.
+    if (h.savedVersion == h.version) h.savedVersion = h.pending.version;
+    h.version = h.pending.version;
     h.pending = historyStep{};
     h.hasPending = false;
     trimKept(h);
 }
+
+void editorState::noteMotion() { history.newVersion(); }
 
 void editorState::notePlay() {
     // Entering Play regroups but changes no link, tension or virtual link.

@@ -31,6 +31,7 @@ struct historyStep {
     // Only a step that changed the file name ("Open", "New Level") takes the
     // name back, so a later Save never writes one file's figure over another.
     bool changesFileName = false;
+    std::uint64_t version = 0;  // the version of the figure it holds
 };
 
 // Controls that change the figure in every frame they are held: a hold of
@@ -53,6 +54,15 @@ enum heldControl : int {
 class editHistory {
 public:
     std::size_t byteLimit = std::size_t{256} << 20;
+
+    // Which state of the figure this is: every change makes a new version,
+    // an undo or redo returns to the version of the state it restores. A
+    // save remembers the version it wrote, so the editor can tell whether
+    // the figure still holds changes no file has.
+    std::uint64_t version = 0;
+    std::uint64_t versionsMade = 0;
+    std::uint64_t savedVersion = 0;
+    void newVersion() { version = ++versionsMade; }
     std::size_t stepLimit = 1000;
 
     std::deque<historyStep> undoSteps;  // oldest first; back() is undone next

@@ -23,6 +23,7 @@
 
 #include "app/editorState.h"
 #include "files/numberText.h"
+#include "files/safeFileWriter.h"
 
 namespace tumbla {
 
@@ -34,142 +35,6 @@ void editorState::numberBalls() {
 namespace {
 
 // ---------------------------------------------------------------- writing
-
-// Follows symbolic links from path to the file they finally name, so that
-// saving through a link replaces the file it points to and the link stays.
-// False for a loop of links.
-bool resolveLinks(const std::string& path, std::string& target) {
-    target = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st;
-        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-        std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
-        ssize_t n = readlink(target.c_str(), to.data(), to.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= to.size()) return false;
-        to.resize(static_cast<std::size_t>(n));
-        if (!to.empty() && to[0] == '/') {
-            target = to;
-        } else {
-            std::size_t slash = target.rfind('/');
-            target = slash == std::string::npos ? to : target.substr(0, slash + 1) + to;
-        }
-    }
-    return false;
-}
-
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes lines ending in CR LF to a temporary file beside the target and
-// puts it in the target's place on commit. Any failure on the way leaves
-// the target as it was and removes the temporary file.
-class safeFileWriter {
-public:
-    bool open(const std::string& path) {
-        if (path.empty() || !resolveLinks(path, target)) return false;
-        struct stat st;
-        const bool exists = stat(target.c_str(), &st) == 0;
-        if (exists && !S_ISREG(st.st_mode)) return false;  // a folder, a device, a pipe
-        static unsigned counter = 0;
-        const std::string folder = folderOf(target);
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temporary = folder + "/.tumbla-" + std::to_string(getpid()) + "-" +
-                        std::to_string(counter++) + ".tmp";
-            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST) break;
-        }
-        if (fd < 0) return false;
-        if (exists) {
-            // The new file takes the old one's permissions (and owner, where
-            // we may set it).
-            if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-            }
-            if (fchmod(fd, st.st_mode & 07777) != 0) return fail();
-        }
-        buffer.reserve(bufferSize + 1024);
-        return true;
-    }
-
-    ~safeFileWriter() {
-        if (fd >= 0) fail();
-    }
-
-    // The line's text; the caller then calls endLine.
-    std::string& text() { return buffer; }
-
-    void endLine() {
-        buffer += "\r\n";
-        if (buffer.size() >= bufferSize) flush();
-    }
-
-    void line(std::string_view s) {
-        buffer += s;
-        endLine();
-    }
-
-    void integerLine(long long v) {
-        char digits[24];
-        auto r = std::to_chars(digits, digits + sizeof digits, v);
-        line(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
-    }
-
-    void realLine(double v) {
-        appendRealText(buffer, v);
-        endLine();
-    }
-
-    bool commit() {
-        flush();
-        if (failed || fsync(fd) != 0) return fail();
-        int closing = fd;
-        fd = -1;
-        if (close(closing) != 0 || rename(temporary.c_str(), target.c_str()) != 0) {
-            unlink(temporary.c_str());
-            return false;
-        }
-        // Make the rename itself durable; the file is in place either way.
-        int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            fsync(dir);
-            close(dir);
-        }
-        return true;
-    }
-
-private:
-    static constexpr std::size_t bufferSize = 1 << 16;
-
-    void flush() {
-        const char* p = buffer.data();
-        std::size_t left = buffer.size();
-        while (left > 0 && !failed) {
-            ssize_t n = write(fd, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                failed = true;
-                break;
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        buffer.clear();
-    }
-
-    bool fail() {
-        if (fd >= 0) close(fd);
-        fd = -1;
-        unlink(temporary.c_str());
-        return false;
-    }
-
-    std::string target, temporary;
-    std::string buffer;
-    int fd = -1;
-    bool failed = false;
-};
 
 struct headerForms {
     std::string_view ball, link, tension, virtualLink;
@@ -282,24 +147,24 @@ bool editorState::writeFigureFile(const std::string& path, figurePart part, head
     return out.commit();
 }
 
-bool writeSnapshotFile(const figureSnapshot& s, const std::string& path) {
+void writeSnapshotRecords(safeFileWriter& out, const figureSnapshot& s, ballNumbers numbering) {
     static_assert(std::is_same_v<std::int32_t, int>, "snapshot colours are written as the figure's");
-    safeFileWriter out;
-    if (!out.open(path)) return false;
     const headerForms& headers = spacedHeaders;
     // Links and tensions name their balls by serial number; the file names
-    // them by the number each ball had when the snapshot was taken.
+    // them by the number each ball is written with.
     std::unordered_map<std::uint64_t, int> numberOfSerial;
     numberOfSerial.reserve(s.balls.size());
     auto number = [&](std::uint64_t serial) {
         auto found = numberOfSerial.find(serial);
         return found == numberOfSerial.end() ? 0 : found->second;
     };
+    int place = 0;
     out.line("2");
     s.balls.forEach([&](std::uint64_t serial, const ballFixed& f, const ballValues& v) {
-        numberOfSerial[serial] = v.number;
+        const int written = numbering == ballNumbers::byPlace ? ++place : v.number;
+        numberOfSerial[serial] = written;
         writeBall(out, headers.ball,
-                  {v.number, v.mass, v.x, v.y, v.radius, v.anchored, v.anchorX, v.anchorY, v.angleStrength, f.colour,
+                  {written, v.mass, v.x, v.y, v.radius, v.anchored, v.anchorX, v.anchorY, v.angleStrength, f.colour,
                    static_cast<entityKind>(v.kind), v.rolls});
     });
     s.links.forEach([&](std::uint64_t, const linkFixed& f, const linkValues& v) {
@@ -312,6 +177,12 @@ bool writeSnapshotFile(const figureSnapshot& s, const std::string& path) {
     s.virtualLinks.forEach([&](std::uint64_t, const linkFixed& f, const linkValues&) {
         writeVirtualLink(out, headers.virtualLink, number(f.ballA), number(f.ballB));
     });
+}
+
+bool writeSnapshotFile(const figureSnapshot& s, const std::string& path) {
+    safeFileWriter out;
+    if (!out.open(path)) return false;
+    writeSnapshotRecords(out, s, ballNumbers::asTaken);
     return out.commit();
 }
 
@@ -561,7 +432,10 @@ bool editorState::readFigureFile(readMode how, const std::string& path) {
     const bool replace = how == readMode::replace;
     numberBalls();
     std::string chosen = path;
-    if (chosen.empty()) chosen = lastFilePath = io.requestFile("Open file:", "", false, lastFilePath);
+    if (chosen.empty()) {
+        chosen = lastFilePath = io.requestFile("Open file:", figureFileFilter(), false, lastFilePath);
+        noteDialogAnswer(chosen);
+    }
 
     bool read = false;
     int fd = openRegularFile(chosen);

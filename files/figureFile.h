@@ -2,10 +2,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "editing/snapshot.h"
 
 namespace tumbla {
+
+// The name figure files are given by default; any name reads.
+inline constexpr std::string_view figureFileExtension = ".fig";
+
+// The file dialogs' filter for figure files (every dialog also offers all files).
+std::string figureFileFilter();
 
 // Which entities a figure file gets: all of them, or what is on screen (the
 // active balls, links and tensions, and no virtual links).
@@ -25,5 +32,14 @@ enum class readMode { add, replace };
 // while the figure goes on. Atomic as every save: the old file stays whole
 // until the new one is complete. False when the file could not be written.
 bool writeSnapshotFile(const figureSnapshot& s, const std::string& path);
+
+// How a snapshot's records number their balls: with the numbers the balls
+// carried when it was taken (what a save, which numbers the balls first,
+// writes), or by their places in the list, whatever they carried.
+enum class ballNumbers { asTaken, byPlace };
+
+// The figure file's lines for a snapshot: the version line and every record.
+class safeFileWriter;
+void writeSnapshotRecords(safeFileWriter& out, const figureSnapshot& s, ballNumbers numbering);
 
 }  // namespace tumbla

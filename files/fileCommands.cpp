@@ -15,7 +15,31 @@ void showSaveResult(toolbarPanel& toolbar, bool saved) {
     toolbar.saveMessageTimer = saveMessageFrames;
 }
 
+std::string inFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string folderPart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The file's name without its folder and without the figure files' extension.
+std::string stemOf(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    const std::string extension(figureFileExtension);
+    if (name.size() > extension.size() && name.ends_with(extension)) name.resize(name.size() - extension.size());
+    return name;
+}
+
 }  // namespace
+
+std::string figureFileFilter() { return "Figure files | *" + std::string(figureFileExtension); }
+
+void editorState::noteDialogAnswer(const std::string& path) {
+    if (!path.empty()) lastFolderUsed = folderPart(path);
+}
 
 void editorState::saveFile() {
     const headerStyle headers = io.keyDown(keyR) ? headerStyle::plain : headerStyle::spaced;
@@ -23,7 +47,9 @@ void editorState::saveFile() {
     if (currentFileName.empty()) {
         saveFileAs();
     } else {
-        showSaveResult(*toolbar, writeFigureFile(currentFileName, figurePart::everything, headers));
+        const bool saved = writeFigureFile(currentFileName, figurePart::everything, headers);
+        if (saved) markSaved();
+        showSaveResult(*toolbar, saved);
     }
     numberBalls();
     io.flushMouse();
@@ -32,15 +58,21 @@ void editorState::saveFile() {
 void editorState::saveFileAs() {
     numberBalls();
     io.flushKeys();
-    const std::string path =
-        io.requestFile("Save as:", "", true, currentFileName.empty() ? "untitled" : currentFileName);
+    // A new figure's name is proposed where the last file was chosen, with
+    // the figure files' extension; the dialog asks before replacing a file.
+    const std::string proposed =
+        currentFileName.empty() ? inFolder(lastFolderUsed, "untitled" + std::string(figureFileExtension)) : currentFileName;
+    const std::string path = io.requestFile("Save as:", figureFileFilter(), true, proposed);
+    noteDialogAnswer(path);
     // A cancelled dialog keeps the figure tied to its file; so does a save
     // that failed, since the chosen file does not hold the figure.
     if (!path.empty()) {
-        if (writeFigureFile(path, figurePart::everything, headerStyle::spaced))
+        if (writeFigureFile(path, figurePart::everything, headerStyle::spaced)) {
             currentFileName = path;
-        else
+            markSaved();
+        } else {
             showSaveResult(*toolbar, false);
+        }
     }
     io.flushKeys();
     numberBalls();
@@ -51,8 +83,13 @@ void editorState::saveOnScreen() {
     numberBalls();
     activateBodies();
     io.flushKeys();
-    const std::string path = io.requestFile("Save (onscreen stuff only) as:", "", true,
-                                            currentFileName.empty() ? "untitled" : currentFileName);
+    // Never the current file's name: pressing Enter must not put a part of
+    // the figure in the place of the whole.
+    const std::string folder = currentFileName.empty() ? lastFolderUsed : folderPart(currentFileName);
+    const std::string stem = currentFileName.empty() ? "untitled" : stemOf(currentFileName);
+    const std::string path = io.requestFile("Save (onscreen stuff only) as:", figureFileFilter(), true,
+                                            inFolder(folder, stem + "-on-screen" + std::string(figureFileExtension)));
+    noteDialogAnswer(path);
     if (!path.empty() && !writeFigureFile(path, figurePart::onScreen, headerStyle::spaced)) showSaveResult(*toolbar, false);
     io.flushKeys();
     numberBalls();
@@ -60,7 +97,11 @@ void editorState::saveOnScreen() {
 }
 
 void editorState::revertToSaved() {
-    if (!currentFileName.empty()) readFigureFile(readMode::replace, currentFileName);
+    if (!currentFileName.empty() && readFigureFile(readMode::replace, currentFileName)) markSaved();
+}
+
+void editorState::openFigure() {
+    if (readFigureFile(readMode::replace, "")) markSaved();
 }
 
 }  // namespace tumbla

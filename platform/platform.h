@@ -73,7 +73,9 @@ public:
     virtual void flushMouse() = 0;
     virtual bool quitRequested() = 0;  // cleared by reading
 
-    // Modal file dialog: the chosen path, or "" on cancel.
+    // Modal file dialog: the chosen path, or "" on cancel. A filter
+    // "NAME | PATTERNS" is offered first, all files beside it; "" offers
+    // every file alone. A save dialog asks before replacing a file.
     virtual std::string requestFile(const std::string& prompt, const std::string& filter,
                                     bool save, const std::string& initialPath) = 0;
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libgl-dev libgl1-mesa-dri libpng-dev libfreetype-dev
+  libsdl2-dev libgl-dev libgl1-mesa-dri libpng-dev libfreetype-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
   ttf-bitstream-vera fonts-dejavu-core zenity
   xvfb xauth xdotool x11-utils imagemagick libx11-dev

@@ -132,6 +132,9 @@ bool parseRunnerArguments(const std::vector<std::string>& args, runnerOptions& o
         } else if (a == "--save") {
             if (!value(1)) return false;
             options.savePath = args[++i];
+        } else if (a == "--recovery-folder") {
+            if (!value(1)) return false;
+            options.recoveryFolder = args[++i];
         } else if (a == "--seed") {
             if (!value(1)) return false;
             if (!parseInt(args[++i], options.seed)) {
@@ -176,7 +179,7 @@ int runRunner(const std::vector<std::string>& args) {
     if (!parseRunnerArguments(args, options, error)) {
         std::cerr << "tumbla-run: " << error << "\n"
                   << "usage: tumbla-run [--open FILE] [--view CX CY ZOOM] [--play] [--script FILE] "
-                     "--frames N [--save FILE] [--seed S]\n";
+                     "--frames N [--save FILE] [--seed S] [--recovery-folder DIR]\n";
         return 2;
     }
     std::vector<scriptEvent> events;
@@ -197,6 +200,12 @@ int runRunner(const std::vector<std::string>& args) {
     editorState editor(io);
     try {
         prepareHeadlessEditor(editor, io, options.seed);
+        bool restored = false;
+        if (!options.recoveryFolder.empty()) {
+            editor.recovery.folder = options.recoveryFolder;
+            editor.recovery.periodMs = autosavePeriodMillisecs();
+            restored = editor.restoreUnsavedWork();
+        }
         if (!options.openPath.empty() && !editor.readFigureFile(readMode::replace, options.openPath)) {
             std::cerr << "tumbla-run: cannot read the figure " << options.openPath << "\n";
             return 2;
@@ -206,8 +215,9 @@ int runRunner(const std::vector<std::string>& args) {
             editor.viewCentreY = options.centreY;
             editor.zoom = options.zoom;
         }
-        editor.mode = options.play ? figureMode::play : figureMode::draw;
-        runFrames(editor, io, events, 0, options.frames);
+        if (options.play || !restored) editor.mode = options.play ? figureMode::play : figureMode::draw;
+        // The end of the frames is not a quit: like a kill, it writes nothing.
+        if (!runFrames(editor, io, events, 0, options.frames)) editor.keepWorkOnQuit();
         if (!options.savePath.empty()) {
             editor.numberBalls();
             if (!editor.writeFigureFile(options.savePath, figurePart::everything, headerStyle::spaced)) {

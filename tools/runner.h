@@ -34,6 +34,7 @@ struct runnerOptions {
     int frames = -1;
     std::string savePath;
     int seed = 1;
+    std::string recoveryFolder;  // "" keeps no unsaved work
 };
 
 // Reads the command line; false with a message on a malformed argument.

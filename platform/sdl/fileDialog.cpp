@@ -34,9 +34,12 @@ std::vector<std::string> dialogArguments(dialogProgram program, const dialogRequ
     if (start.hasFolder && folder.back() != '/') folder += '/';
     if (program == dialogProgram::zenity) {
         std::vector<std::string> args = {"zenity", "--file-selection", "--title=" + request.prompt};
-        if (request.save) args.push_back("--save");
+        if (request.save) args.insert(args.end(), {"--save", "--confirm-overwrite"});
         if (start.hasFolder || !start.name.empty()) args.push_back("--filename=" + folder + start.name);
-        if (!request.filter.empty()) args.push_back("--file-filter=" + request.filter);
+        if (!request.filter.empty()) {
+            args.push_back("--file-filter=" + request.filter);
+            args.push_back("--file-filter=All files | *");
+        }
         return args;
     }
     std::vector<std::string> args = {"kdialog", "--title", request.prompt,
@@ -47,7 +50,19 @@ std::vector<std::string> dialogArguments(dialogProgram program, const dialogRequ
     if (startAt.empty()) startAt.assign(1, '.');
     if (startAt[0] == '-') startAt.insert(0, "./");
     args.push_back(startAt);
-    if (!request.filter.empty()) args.push_back(request.filter);
+    // kdialog's filters are "PATTERNS|NAME" lines; it asks before replacing
+    // a file by itself.
+    if (!request.filter.empty()) {
+        const std::size_t bar = request.filter.find('|');
+        std::string name = request.filter.substr(0, bar), patterns = bar == std::string::npos ? "*" : request.filter.substr(bar + 1);
+        auto trim = [](std::string& t) {
+            t.erase(0, t.find_first_not_of(' '));
+            t.erase(t.find_last_not_of(' ') + 1);
+        };
+        trim(name);
+        trim(patterns);
+        args.push_back(patterns + "|" + name + "\n*|All files");
+    }
     return args;
 }
 

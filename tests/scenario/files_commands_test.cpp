@@ -58,7 +58,10 @@ TEST_F(fileCommands, saveWithoutANameIsSaveAsWithoutSaved) {
     answer(folder / "new.fig");
     press(bar().saveButton);
     EXPECT_EQ(lastDialog().prompt, "Save as:");
-    EXPECT_EQ(lastDialog().initialPath, "untitled");
+    // A new figure's name: in the folder of the file chosen last, with the
+    // figure files' extension; the dialog offers figure files first.
+    EXPECT_EQ(lastDialog().initialPath, std::filesystem::path(twoBalls).parent_path() / "untitled.fig");
+    EXPECT_EQ(lastDialog().filter, "Figure files | *.fig");
     EXPECT_EQ(editor.currentFileName, folder / "new.fig");
     EXPECT_EQ(bar().saveLabel, "Save");
     EXPECT_TRUE(std::filesystem::exists(folder / "new.fig"));
@@ -142,7 +145,8 @@ TEST_F(fileCommands, saveObjectOnScreenWritesTheActiveSet) {
     answer(folder / "part.fig");
     press(bar().saveOnScreenButton);
     EXPECT_EQ(lastDialog().prompt, "Save (onscreen stuff only) as:");
-    EXPECT_EQ(lastDialog().initialPath, folder / "scene.fig");
+    // Never the current file's name, which Enter would replace with a part.
+    EXPECT_EQ(lastDialog().initialPath, folder / "scene-on-screen.fig");
     EXPECT_EQ(editor.currentFileName, folder / "scene.fig");
     EXPECT_EQ(io.currentTitle, "Tumbla Editor 55 - " + folder / "scene.fig");
 

@@ -1,0 +1,113 @@
+// The recovery file: the figure with unsaved changes, kept in the user's
+// state folder when the editor ends and every little while as it runs, and
+// brought back at the next start.
+//
+// It is a figure file (it opens as one) followed by lines the figure reader
+// passes over: the view, the mode, the file name, the fields of balls and
+// virtual links that a figure file leaves out, so the figure returns to the
+// bit, and last a line with the CRC-32 of everything before it, so a damaged
+// file is never taken for a figure.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editing/snapshot.h"
+#include "physics/figure.h"
+
+namespace tumbla {
+
+// What besides the figure a recovery file keeps.
+struct sessionState {
+    figureMode mode = figureMode::draw;
+    double zoom = 1.0;
+    double viewCentreX = 0.0, viewCentreY = 0.0;
+    worldRect edges;  // the view's, as the last frame left them
+    int jumpState = 0;
+    std::string fileName;
+};
+
+// The fields a figure file leaves out, in list order.
+struct ballMotion {
+    int number;
+    double vx, vy, prevX, prevY, screenX, screenY, screenRadius;
+};
+struct virtualLinkLook {
+    double restLength, width;
+    int colour[3];
+};
+
+struct recoveryExtras {
+    sessionState session;
+    std::size_t links = 0, tensions = 0;
+    std::vector<ballMotion> balls;
+    std::vector<virtualLinkLook> virtualLinks;
+};
+
+// Writes the snapshot and the session atomically, as every save. False,
+// with the reason in error, when it could not be written.
+bool writeRecoveryFile(const figureSnapshot& figure, const sessionState& session, const std::string& path,
+                       std::string& error);
+
+enum class recoveryFound { none, whole, damaged };
+
+// Checks the whole file and reads what it keeps besides the figure (which
+// the figure reader then reads). damaged: unreadable, cut short, changed or
+// not a recovery file at all; error says how.
+recoveryFound readRecoveryExtras(const std::string& path, recoveryExtras& extras, std::string& error);
+
+// How often unsaved work is written in the background: 30 s, or
+// TUMBLA_AUTOSAVE_SECONDS (tests shorten it).
+int autosavePeriodMillisecs();
+
+// $XDG_STATE_HOME/tumbla, else ~/.local/state/tumbla; "" when there is no
+// home folder to find.
+std::string defaultRecoveryFolder();
+
+// Makes the folder and the folders above it. False, with the reason, when
+// it cannot be made.
+bool makeFolders(const std::string& folder, std::string& error);
+
+// Renames a damaged recovery file to a name of its own beside it, never
+// replacing anything; the new path, or "" with the reason in error.
+std::string setAsideDamaged(const std::string& path, std::string& error);
+
+// One background write or removal of the recovery file at a time. The job
+// is the writer's from start until finished() hands it back, so the
+// snapshot's memory is released on the editor's thread.
+class recoveryWriter {
+public:
+    enum class action { write, remove };
+    struct job {
+        action what = action::write;
+        figureSnapshot figure;
+        sessionState session;
+        std::string path;
+        std::uint64_t version = 0;  // the figure's version it keeps
+        bool ok = false;
+        std::string error;
+    };
+
+    recoveryWriter() = default;
+    recoveryWriter(const recoveryWriter&) = delete;
+    recoveryWriter& operator=(const recoveryWriter&) = delete;
+    ~recoveryWriter() { wait(); }
+
+    bool busy() const { return worker.joinable(); }
+    bool ready() const { return worker.joinable() && done; }  // finished() would hand the job back
+    void start(job next);          // only when not busy
+    bool finished(job& done);      // the job, once done; false while it runs or when idle
+    bool wait(job& done);          // waits for the job in hand; false when idle
+    void wait();
+
+private:
+    static void perform(job& j);
+    job current;
+    std::thread worker;
+    std::atomic<bool> done{false};
+};
+
+}  // namespace tumbla

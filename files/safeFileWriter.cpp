@@ -1,0 +1,161 @@
+#include "files/safeFileWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "files/numberText.h"
+
+namespace tumbla {
+
+namespace {
+
+// Follows symbolic links from path to the file they finally name, so that
+// saving through a link replaces the file it points to and the link stays.
+// False for a loop of links.
+bool resolveLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
+        ssize_t n = readlink(target.c_str(), to.data(), to.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= to.size()) return false;
+        to.resize(static_cast<std::size_t>(n));
+        if (!to.empty() && to[0] == '/') {
+            target = to;
+        } else {
+            std::size_t slash = target.rfind('/');
+            target = slash == std::string::npos ? to : target.substr(0, slash + 1) + to;
+        }
+    }
+    return false;
+}
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool safeFileWriter::open(const std::string& path) {
+    if (path.empty()) {
+        why = "no file name";
+        return false;
+    }
+    if (!resolveLinks(path, target)) {
+        why = "too many symbolic links";
+        return false;
+    }
+    struct stat st;
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {  // a folder, a device, a pipe
+        why = "not a regular file";
+        return false;
+    }
+    static unsigned counter = 0;
+    const std::string folder = folderOf(target);
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = folder + "/.tumbla-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (exists) {
+        // The new file takes the old one's permissions (and owner, where
+        // we may set it).
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+        }
+        if (fchmod(fd, st.st_mode & 07777) != 0) return fail(errno);
+    }
+    buffer.reserve(bufferSize + 1024);
+    return true;
+}
+
+safeFileWriter::~safeFileWriter() {
+    if (fd >= 0) fail(0);
+}
+
+void safeFileWriter::endLine() {
+    buffer += "\r\n";
+    if (buffer.size() >= bufferSize) flush();
+}
+
+void safeFileWriter::line(std::string_view s) {
+    buffer += s;
+    endLine();
+}
+
+void safeFileWriter::integerLine(long long v) {
+    char digits[24];
+    auto r = std::to_chars(digits, digits + sizeof digits, v);
+    line(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
+}
+
+void safeFileWriter::realLine(double v) {
+    appendRealText(buffer, v);
+    endLine();
+}
+
+std::uint32_t safeFileWriter::checksum() {
+    flush();
+    return crc;
+}
+
+bool safeFileWriter::commit() {
+    flush();
+    if (failedWith != 0) return fail(failedWith);
+    if (fsync(fd) != 0) return fail(errno);
+    int closing = fd;
+    fd = -1;
+    if (close(closing) != 0 || rename(temporary.c_str(), target.c_str()) != 0) {
+        why = std::strerror(errno);
+        unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the file is in place either way.
+    int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+void safeFileWriter::flush() {
+    if (checksummed)
+        crc = static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(buffer.data()), buffer.size()));
+    const char* p = buffer.data();
+    std::size_t left = buffer.size();
+    while (left > 0 && failedWith == 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failedWith = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    buffer.clear();
+}
+
+bool safeFileWriter::fail(int code) {
+    if (code != 0) why = std::strerror(code);
+    if (fd >= 0) close(fd);
+    fd = -1;
+    unlink(temporary.c_str());
+    return false;
+}
+
+}  // namespace tumbla

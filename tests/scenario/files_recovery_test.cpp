@@ -1,0 +1,327 @@
+// Unsaved work through quit, crash and start: the whole program (run(), with
+// its splash, start-up and quit) on the headless platform, driven by what a
+// user does at given frames, with its recovery file in a scratch folder.
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "tests/scenario/editing_harness.h"
+#include "tests/unit/files_testing.h"
+
+namespace tumbla::fixtures {
+namespace {
+
+constexpr int keyP = 80;
+constexpr int lastFrame = 3000;  // a script that forgot to quit ends here
+
+// A crash or a kill: the program stops where it is, with nothing written.
+struct killed {};
+
+// The headless platform with actions at frames counted from the first
+// frame after the splash, which Space leaves after its second picture.
+struct scriptedPlatform : headlessPlatform {
+    std::map<int, std::vector<std::function<void()>>> actions;
+    int frame() const { return presents - 2; }
+    void present() override {
+        headlessPlatform::present();
+        if (presents == 1) pressKey(keySpace);
+        if (frame() > lastFrame) throw processExit{99};
+        auto found = actions.find(frame());
+        if (found != actions.end())
+            for (auto& act : found->second) act();
+    }
+};
+
+struct session {
+    scriptedPlatform io;
+    editorState editor{io};
+    int status = -1;
+    bool wasKilled = false;
+
+    explicit session(const std::string& folder) {
+        editor.recovery.folder = folder;
+        io.appDir = folder;
+    }
+
+    void at(int frame, std::function<void()> act) { io.actions[frame].push_back(std::move(act)); }
+
+    // A click that places a ball on empty space in Draw mode.
+    void clickAt(int frame, int x, int y) {
+        at(frame, [this, x, y] {
+            io.movePointer(x, y);
+            io.pressButton(1);
+        });
+        at(frame + 1, [this] { io.releaseButton(1); });
+    }
+    void press(int frame, const toolbarButton toolbarPanel::*button) {
+        at(frame, [this, button] {
+            const toolbarButton& b = (*editor.toolbar).*button;
+            io.movePointer(static_cast<int>(b.x + b.width / 2), static_cast<int>(b.y + b.height / 2));
+            io.pressButton(1);
+        });
+        at(frame + 1, [this] {
+            io.releaseButton(1);
+            io.movePointer(20, 650);
+        });
+    }
+    void key(int frame, int code) {
+        at(frame, [this, code] { io.pressKey(code); });
+        at(frame + 1, [this, code] { io.releaseKey(code); });
+    }
+    void undoAt(int frame) {
+        at(frame, [this] {
+            io.pressKey(keyLeftControl);
+            io.pressKey(keyZ);
+        });
+        at(frame + 1, [this] {
+            io.releaseKey(keyZ);
+            io.releaseKey(keyLeftControl);
+        });
+    }
+    void escape(int frame) { at(frame, [this] { io.pressKey(keyEscape); }); }
+    void closeWindow(int frame) { at(frame, [this] { io.quit = true; }); }
+    void kill(int frame) { at(frame, [] { throw killed{}; }); }
+
+    void run() {
+        try {
+            editor.run();
+            status = 0;
+        } catch (const processExit& e) {
+            status = e.status;
+        } catch (const killed&) {
+            wasKilled = true;
+        }
+    }
+};
+
+// Waits a bounded time for the background writer to leave the file so.
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+// Every field of the figure that lasts from frame to frame, and the view,
+// mode and file name, as bytes: equal bytes, equal figures to the bit.
+std::string stateBytes(editorState& e) {
+    figureSnapshot s;
+    e.captureFigure(s);
+    std::string bytes;
+    auto add = [&](const auto& value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    s.balls.forEach([&](std::uint64_t, const ballFixed& f, const ballValues& v) { add(f), add(v); });
+    s.links.forEach([&](std::uint64_t, const linkFixed& f, const linkValues& v) { add(f.colour), add(v); });
+    s.virtualLinks.forEach([&](std::uint64_t, const linkFixed& f, const linkValues& v) { add(f.colour), add(v); });
+    s.tensions.forEach([&](std::uint64_t, const tensionFixed& f, const tensionValues& v) { add(f.restAngle), add(v); });
+    for (double v : {e.zoom, e.viewCentreX, e.viewCentreY, e.viewLeft, e.viewRight, e.viewTop, e.viewBottom}) add(v);
+    add(e.mode);
+    add(e.fig.jumpState);
+    return bytes + e.currentFileName;
+}
+
+struct recovery : ::testing::Test {
+    scratchFolder folder;
+    std::string recoveryFile() const { return folder / "recovery.fig"; }
+    bool recoveryExists() const { return std::filesystem::exists(recoveryFile()); }
+
+    // Opens a sample through the "Open" dialog at the given frame.
+    void openAt(session& s, int frame, const std::string& path) {
+        s.at(frame, [&s, path] { s.io.dialogAnswers.push_back(path); });
+        s.press(frame, &toolbarPanel::openButton);
+    }
+
+    // Three balls placed by clicks and a link dragged between two of them.
+    void drawChain(session& s, int frame) {
+        s.clickAt(frame, 100, 300);
+        s.clickAt(frame + 3, 200, 300);
+        s.clickAt(frame + 6, 300, 300);
+    }
+};
+
+// Quit in Play, start again: what returns is the figure, view, mode and name
+// to the bit, and it plays on exactly as the first run would have.
+TEST_F(recovery, quittingInPlayBringsTheFigureBackToTheBit) {
+    session first(folder.path);
+    openAt(first, 1, std::string(TUMBLA_SOURCE_DIR) + "/figures/soft-wheel.fig");
+    first.key(5, keyP);
+    first.closeWindow(60);
+    first.run();
+    ASSERT_EQ(first.status, 0);
+    ASSERT_TRUE(recoveryExists());
+
+    session second(folder.path);
+    std::string firstState, secondState;
+    // Each frame of the second run is matched by one of the first, which
+    // was left just after its last frame was shown.
+    int stepped = 0;
+    for (int frame : {1, 2, 90}) {
+        second.at(frame, [&, frame] {
+            while (stepped < frame) {
+                first.editor.runFrame();
+                ++stepped;
+            }
+            firstState = stateBytes(first.editor);
+            secondState = stateBytes(second.editor);
+            EXPECT_TRUE(firstState == secondState) << "the figures part at frame " << frame;
+        });
+    }
+    second.at(1, [&] {
+        EXPECT_EQ(second.editor.mode, figureMode::play);
+        EXPECT_EQ(second.io.currentTitle, "*Tumbla Editor 55 - " + std::string(TUMBLA_SOURCE_DIR) + "/figures/soft-wheel.fig");
+        EXPECT_NE(second.editor.statusMessage.find("was restored"), std::string::npos);
+    });
+    second.escape(91);
+    second.run();
+    EXPECT_EQ(second.status, 0);
+    EXPECT_TRUE(recoveryExists());  // still unsaved: kept again on this quit
+}
+
+// Every way of quitting keeps a drawn figure; the next start brings it back
+// unsaved, Control + Z goes back to the empty start, and quitting with
+// nothing unsaved removes the recovery file.
+TEST_F(recovery, everyWayOfQuittingKeepsTheDrawing) {
+    const std::vector<std::pair<std::string, std::function<void(session&, int)>>> ways = {
+        {"Escape", [](session& s, int f) { s.escape(f); }},
+        {"the close request", [](session& s, int f) { s.closeWindow(f); }},
+        {"the Quit button", [](session& s, int f) { s.press(f, &toolbarPanel::quitButton); }},
+    };
+    for (const auto& [way, quit] : ways) {
+        SCOPED_TRACE(way);
+        session first(folder.path);
+        drawChain(first, 2);
+        quit(first, 20);
+        first.run();
+        ASSERT_EQ(first.status, 0);
+        ASSERT_TRUE(recoveryExists());
+
+        session second(folder.path);
+        second.at(1, [&] {
+            EXPECT_EQ(second.editor.fig.allBalls.size(), 3u);
+            EXPECT_EQ(second.io.currentTitle, "*Tumbla Editor 55 - ");
+        });
+        second.undoAt(2);
+        second.at(4, [&] {
+            EXPECT_TRUE(second.editor.fig.allBalls.empty());
+            EXPECT_EQ(second.io.currentTitle, "Tumbla Editor 55 - ");
+        });
+        quit(second, 6);
+        second.run();
+        EXPECT_EQ(second.status, 0);
+        EXPECT_FALSE(recoveryExists());
+    }
+}
+
+// The caption marks changes that no file holds; a save or an undo back to
+// the saved figure takes the mark away, and with it the recovery file.
+TEST_F(recovery, theCaptionMarksUnsavedChanges) {
+    session s(folder.path);
+    const std::string saved = folder / "chain.fig";
+    s.at(1, [&] { EXPECT_EQ(s.io.currentTitle, "Tumbla Editor 55 - "); });
+    drawChain(s, 2);
+    s.at(12, [&] { EXPECT_EQ(s.io.currentTitle, "*Tumbla Editor 55 - "); });
+    s.at(12, [&] { s.io.dialogAnswers.push_back(saved); });
+    s.press(12, &toolbarPanel::saveAsButton);
+    s.at(15, [&] { EXPECT_EQ(s.io.currentTitle, "Tumbla Editor 55 - " + saved); });
+    s.clickAt(16, 400, 300);
+    s.at(19, [&] { EXPECT_EQ(s.io.currentTitle, "*Tumbla Editor 55 - " + saved); });
+    s.undoAt(20);
+    s.at(23, [&] { EXPECT_EQ(s.io.currentTitle, "Tumbla Editor 55 - " + saved); });
+    s.escape(24);
+    s.run();
+    EXPECT_FALSE(recoveryExists());
+}
+
+// In the background: at most a period after a change, and as soon as a Play
+// run ends; a kill then loses nothing written. A save removes the file.
+TEST_F(recovery, workIsKeptInTheBackgroundAndSurvivesAKill) {
+    session first(folder.path);
+    first.editor.recovery.periodMs = 1000;
+    drawChain(first, 2);
+    first.at(40, [&] { EXPECT_FALSE(recoveryExists()) << "written before its period"; });
+    first.at(80, [&] { EXPECT_TRUE(eventually([&] { return recoveryExists(); })) << "no write after its period"; });
+    first.at(81, [&] { std::filesystem::remove(recoveryFile()); });
+    first.key(82, keyP);
+    first.key(90, keyP);  // the run ends: written at once, not a period later
+    first.at(95, [&] { EXPECT_TRUE(eventually([&] { return recoveryExists(); })) << "no write after Play"; });
+    std::string atKill;
+    first.at(96, [&] { atKill = stateBytes(first.editor); });
+    first.kill(96);
+    first.run();
+    ASSERT_TRUE(first.wasKilled);
+
+    session second(folder.path);
+    std::string restored;
+    second.at(1, [&] { restored = stateBytes(second.editor); });
+    const std::string saved = folder / "chain.fig";
+    second.at(2, [&] { second.io.dialogAnswers.push_back(saved); });
+    second.press(2, &toolbarPanel::saveAsButton);
+    second.at(10, [&] { EXPECT_TRUE(eventually([&] { return !recoveryExists(); })) << "kept after a save"; });
+    second.escape(11);
+    second.run();
+    EXPECT_EQ(restored, atKill);
+    EXPECT_FALSE(recoveryExists());
+}
+
+// A damaged recovery file is set aside, never deleted, with a message; the
+// editor starts empty and keeps new work in a new recovery file.
+TEST_F(recovery, aDamagedRecoveryFileIsSetAside) {
+    session maker(folder.path);
+    drawChain(maker, 2);
+    maker.escape(12);
+    maker.run();
+    const std::string good = slurp(recoveryFile());
+    ASSERT_FALSE(good.empty());
+    std::string changed = good;
+    changed[changed.size() / 2] = changed[changed.size() / 2] == '1' ? '2' : '1';
+    const std::vector<std::pair<std::string, std::string>> damages = {
+        {"cut short", good.substr(0, good.size() - 40)},
+        {"one character changed", changed},
+        {"a plain figure file", slurp(fixturePath("twoBalls.fig"))},
+        {"empty", ""},
+    };
+    for (const auto& [damage, bytes] : damages) {
+        SCOPED_TRACE(damage);
+        scratchFolder state;
+        spill(state / "recovery.fig", bytes);
+        session s(state.path);
+        s.at(1, [&] {
+            EXPECT_TRUE(s.editor.fig.allBalls.empty());
+            EXPECT_NE(s.editor.statusMessage.find("damaged"), std::string::npos);
+            EXPECT_EQ(s.io.currentTitle, "Tumbla Editor 55 - ");
+        });
+        s.clickAt(2, 100, 300);
+        s.escape(5);
+        s.run();
+        EXPECT_EQ(s.status, 0);
+        int asides = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(state.path)) {
+            if (entry.path().filename().string().find("damaged") == std::string::npos) continue;
+            ++asides;
+            EXPECT_EQ(slurp(entry.path()), bytes);
+        }
+        EXPECT_EQ(asides, 1);
+        EXPECT_NE(slurp(state / "recovery.fig"), bytes);  // the new work's
+    }
+}
+
+// A state folder that cannot be made: a message, and the editor goes on
+// and quits as always.
+TEST_F(recovery, anUnwritableStateFolderGivesAMessage) {
+    spill(folder / "plain-file", "not a folder");
+    session s(folder / "plain-file/tumbla");
+    s.editor.recovery.periodMs = 200;
+    s.at(1, [&] { EXPECT_NE(s.editor.statusMessage.find("cannot be kept"), std::string::npos); });
+    drawChain(s, 2);
+    s.at(40, [&] { EXPECT_TRUE(eventually([&] { return !s.editor.recovery.writer.busy() || s.editor.recovery.writer.ready(); })); });
+    s.at(42, [&] { EXPECT_NE(s.editor.statusMessage.find("could not be kept"), std::string::npos); });
+    s.closeWindow(45);
+    s.run();
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.editor.fig.allBalls.size(), 3u);
+}
+
+}  // namespace
+}  // namespace tumbla::fixtures
