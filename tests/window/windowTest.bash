@@ -33,6 +33,8 @@ underXvfb() {
     fi
     WORK=$(mktemp -d /tmp/tumbla-window-XXXXXX)
     export WORK
+    # Each test keeps its unsaved work to itself, not in the user's state folder.
+    export XDG_STATE_HOME="$WORK/state"
     trap 'cleanUp' EXIT
 }
 
@@ -71,7 +73,7 @@ mappedWindow() {
 waitForWindow() {
     wid=""
     for _ in $(seq 300); do
-        wid=$(mappedWindow '/"Tumbla Editor[^"]*": .* 1024x700\+/') && return 0
+        wid=$(mappedWindow '/"\*?Tumbla Editor[^"]*": .* 1024x700\+/') && return 0
         kill -0 "$editorPid" 2> /dev/null || fail "the editor ended before its window opened: $(cat "$WORK/stderr")"
         if grep -q "Cannot open the 1024 x 700 window" "$WORK/stderr"; then
             fail "the editor could not open its window: $(cat "$WORK/stderr")"
