@@ -149,7 +149,12 @@ public:
     // --- Figure files (files/figureFile.cpp) ---
     void numberBalls();
     bool writeFigureFile(const std::string& path, figurePart part, headerStyle headers);
+    std::string lastWriteError;  // why the last write that failed did
     bool readFigureFile(readMode how, const std::string& path);
+    // The memory a read may spend on a figure: readBudget, or half of what
+    // the machine (or the process's limit) has when it is 0.
+    std::size_t readBudget = 0;
+    std::size_t readMemoryShare() const;
 
     // --- File commands (files/fileCommands.cpp) ---
     void saveFile();

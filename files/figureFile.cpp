@@ -8,6 +8,7 @@
 // the rules of numberText, records that name a missing ball are dropped, and
 // a file whose first line is not "2" is refused without touching the figure.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,7 +134,10 @@ void writeVirtualLink(safeFileWriter& out, std::string_view header, int ballA, i
 
 bool editorState::writeFigureFile(const std::string& path, figurePart part, headerStyle style) {
     safeFileWriter out;
-    if (!out.open(path)) return false;
+    if (!out.open(path)) {
+        lastWriteError = out.error();
+        return false;
+    }
     const headerForms& headers = style == headerStyle::plain ? plainHeaderForms : spacedHeaders;
     const bool onScreenOnly = part == figurePart::onScreen;
     out.line("2");
@@ -144,7 +148,9 @@ bool editorState::writeFigureFile(const std::string& path, figurePart part, head
     if (!onScreenOnly)
         for (const link* l : fig.virtualLinks)
             writeVirtualLink(out, headers.virtualLink, numberOf(l->ballA), numberOf(l->ballB));
-    return out.commit();
+    if (out.commit()) return true;
+    lastWriteError = out.error();
+    return false;
 }
 
 void writeSnapshotRecords(safeFileWriter& out, const figureSnapshot& s, ballNumbers numbering) {
@@ -207,8 +213,7 @@ public:
             if (pos == len && !fill()) break;
             const char* start = block + pos;
             const char* stop = block + len;
-            const char* p = firstOf('\n', start, stop);
-            p = firstOf('\0', start, p);
+            const char* p = lineEnd();
             keep(start, p);
             pos = static_cast<std::size_t>(p - block);
             if (p < stop) {
@@ -221,7 +226,21 @@ public:
 
     bool atEnd() { return pos == len && !fill(); }
 
+    // The errno of a read that failed, which ends the reading; 0 when none did.
+    int readError() const { return failedWith; }
+
 private:
+    static constexpr std::size_t unknown = ~std::size_t{0};
+
+    // Where the line at pos ends in the block: the first LF or NUL. Each is
+    // searched for once and remembered until pos passes it, so lines of
+    // either end cost time linear in the block, not in the block per line.
+    const char* lineEnd() {
+        if (lfAt == unknown || lfAt < pos) lfAt = static_cast<std::size_t>(firstOf('\n', block + pos, block + len) - block);
+        if (nulAt == unknown || nulAt < pos) nulAt = static_cast<std::size_t>(firstOf('\0', block + pos, block + len) - block);
+        return block + std::min(lfAt, nulAt);
+    }
+
     static const char* firstOf(char c, const char* from, const char* to) {
         const void* found = std::memchr(from, c, static_cast<std::size_t>(to - from));
         return found ? static_cast<const char*>(found) : to;
@@ -242,11 +261,15 @@ private:
             ssize_t n = read(fd, block, sizeof block);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                exhausted = true;  // end of file, or an error treated as one
+                // A failed read is no end of file: the reading stops and the
+                // caller refuses the file.
+                if (n < 0) failedWith = errno;
+                exhausted = true;
                 break;
             }
             pos = 0;
             len = static_cast<std::size_t>(n);
+            lfAt = nulAt = unknown;
             return true;
         }
         return false;
@@ -255,7 +278,9 @@ private:
     int fd;
     char block[1 << 16];
     std::size_t pos = 0, len = 0;
+    std::size_t lfAt = unknown, nulAt = unknown;
     bool exhausted = false;
+    int failedWith = 0;
     std::string line;
 };
 
@@ -304,6 +329,41 @@ recordKind headerKind(std::string_view line) {
     return recordKind::none;
 }
 
+// What one read makes, kept apart from the figure until the whole file has
+// been read: a file that cannot be read to its end, or would not fit in
+// memory, leaves the figure as it was. Unless committed, it is freed.
+struct stagedFigure {
+    std::vector<ball*> balls;
+    std::vector<link*> links, virtualLinks;
+    std::vector<tension*> tensions;
+    bool committed = false;
+
+    stagedFigure() = default;
+    stagedFigure(const stagedFigure&) = delete;
+    stagedFigure& operator=(const stagedFigure&) = delete;
+    ~stagedFigure() {
+        if (committed) return;
+        for (ball* b : balls) delete b;
+        for (link* l : links) delete l;
+        for (link* l : virtualLinks) delete l;
+        for (tension* t : tensions) delete t;
+    }
+
+    void appendTo(figure& f) {
+        f.allBalls.insert(f.allBalls.end(), balls.begin(), balls.end());
+        f.allLinks.insert(f.allLinks.end(), links.begin(), links.end());
+        f.allTensions.insert(f.allTensions.end(), tensions.begin(), tensions.end());
+        f.virtualLinks.insert(f.virtualLinks.end(), virtualLinks.begin(), virtualLinks.end());
+        committed = true;
+    }
+};
+
+// What a read may spend on entities: the figure, its lists and the look-up
+// of ball numbers, with room for what regrouping derives from them.
+constexpr std::size_t ballCost = 2 * (sizeof(ball) + 96);
+constexpr std::size_t linkCost = 2 * (sizeof(link) + 32);
+constexpr std::size_t tensionCost = 2 * (sizeof(tension) + 32);
+
 // The state of one read: where values come from, how file numbers map to
 // balls, and which balls this read added.
 struct figureReading {
@@ -311,11 +371,14 @@ struct figureReading {
     lineReader& in;
     bool adding;
     long long offset;
-    // Each ball number to the last ball in fig.allBalls that carries it, kept up
-    // to date as balls are appended, so a reference resolves as a walk of
-    // fig.allBalls taking the last match would, in constant time.
+    std::size_t bytesLeft;
+    stagedFigure staged;
+    // Each ball number to the last ball that carries it (those of the figure
+    // when adding, then this read's in order), kept up to date as balls are
+    // read, so a reference resolves as a walk of the balls taking the last
+    // match would, in constant time.
     std::unordered_map<int, ball*> byNumber;
-    std::vector<ball*> added;
+    bool tooLarge = false;
 
     int integer() { return integerFromText(in.next()); }
     double real() { return realFromText(in.next()); }
@@ -324,8 +387,19 @@ struct figureReading {
         return found == byNumber.end() ? nullptr : found->second;
     }
 
+    // False once the read has spent its share of memory.
+    bool spend(std::size_t bytes) {
+        if (bytes > bytesLeft) {
+            tooLarge = true;
+            return false;
+        }
+        bytesLeft -= bytes;
+        return true;
+    }
+
     void readBall() {
         ball* b = editor.newBall();
+        staged.balls.push_back(b);
         b->number = offsetNumber(integer(), offset);
         b->mass = real();
         b->x = real();
@@ -344,8 +418,6 @@ struct figureReading {
         b->rolls = integer();
         b->prevX = b->x;
         b->prevY = b->y;
-        editor.fig.allBalls.push_back(b);
-        added.push_back(b);
         byNumber[b->number] = b;
     }
 
@@ -358,11 +430,11 @@ struct figureReading {
         return l;
     }
 
-    void keepIfWhole(std::vector<link*>& list, link* l) {
+    static void keepIfWhole(std::vector<link*>& list, link* l) {
         if (l->ballA && l->ballB)
             list.push_back(l);
         else
-            editor.fig.retire(l);
+            delete l;
     }
 
     void readLink() {
@@ -371,13 +443,13 @@ struct figureReading {
         l->width = real();
         for (int& c : l->colour) c = integer();
         l->kind = linkKindFromText(in.next());
-        keepIfWhole(editor.fig.allLinks, l);
+        keepIfWhole(staged.links, l);
     }
 
     void readVirtualLink() {
         link* l = linkWithEnds();
         l->kind = entityKind::virtualLink;
-        keepIfWhole(editor.fig.virtualLinks, l);
+        keepIfWhole(staged.virtualLinks, l);
     }
 
     void readTension() {
@@ -388,21 +460,29 @@ struct figureReading {
         t->restAngle = real();
         t->strength = real();
         if (t->ballA && t->centre && t->ballB)
-            editor.fig.allTensions.push_back(t);
+            staged.tensions.push_back(t);
         else
-            editor.fig.retire(t);
+            delete t;
     }
 
     void readRecords() {
         do {
             switch (headerKind(in.next())) {
-                case recordKind::ball: readBall(); break;
-                case recordKind::link: readLink(); break;
-                case recordKind::tension: readTension(); break;
-                case recordKind::virtualLink: readVirtualLink(); break;
+                case recordKind::ball:
+                    if (spend(ballCost)) readBall();
+                    break;
+                case recordKind::link:
+                    if (spend(linkCost)) readLink();
+                    break;
+                case recordKind::tension:
+                    if (spend(tensionCost)) readTension();
+                    break;
+                case recordKind::virtualLink:
+                    if (spend(linkCost)) readVirtualLink();
+                    break;
                 case recordKind::none: break;  // empty lines and anything else
             }
-        } while (!in.atEnd());
+        } while (!tooLarge && !in.atEnd());
     }
 
     // Puts the least x and the least y of the added ball centres on the
@@ -410,13 +490,13 @@ struct figureReading {
     // view-centre offset they were read with.
     void placeAtViewCentre() {
         double minX = 9999999.0, minY = 9999999.0;
-        for (const ball* b : added) {
+        for (const ball* b : staged.balls) {
             if (b->x < minX) minX = b->x;
             if (b->y < minY) minY = b->y;
         }
         const double shiftX = editor.viewCentreX - minX;
         const double shiftY = editor.viewCentreY - minY;
-        for (ball* b : added) {
+        for (ball* b : staged.balls) {
             b->x += shiftX;
             b->y += shiftY;
             b->prevX = b->x;
@@ -426,7 +506,28 @@ struct figureReading {
     }
 };
 
+// Half of the machine's memory, or of the process's own limit where one is set.
+std::size_t memoryShare() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    std::size_t most = pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize)
+                                                 : std::size_t{1} << 32;
+    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        struct rlimit limit;
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            most = std::min(most, static_cast<std::size_t>(limit.rlim_cur));
+    }
+    return most / 2;
+}
+
+// Why a file could not be read, for the status line.
+std::string readFailure(const std::string& path, const std::string& why) {
+    return "Cannot open " + path + ": " + why;
+}
+
 }  // namespace
+
+std::size_t editorState::readMemoryShare() const { return readBudget != 0 ? readBudget : memoryShare(); }
 
 bool editorState::readFigureFile(readMode how, const std::string& path) {
     const bool replace = how == readMode::replace;
@@ -438,20 +539,38 @@ bool editorState::readFigureFile(readMode how, const std::string& path) {
     }
 
     bool read = false;
-    int fd = openRegularFile(chosen);
+    errno = 0;
+    int fd = chosen.empty() ? -1 : openRegularFile(chosen);
+    if (fd < 0 && !chosen.empty()) showStatus(readFailure(chosen, errno != 0 ? std::strerror(errno) : "not a regular file"));
     if (fd >= 0) {
         lineReader in(fd);
         if (in.next() == "2") {
-            read = true;
-            if (replace) {
-                currentFileName = chosen;
-                fig.retireFigure();
+            figureReading reading{*this, in, !replace, replace ? 0LL : static_cast<long long>(fig.allBalls.size()),
+                                  readMemoryShare(), {}, {}};
+            try {
+                if (!replace) {
+                    reading.byNumber.reserve(fig.allBalls.size());
+                    for (ball* b : fig.allBalls) reading.byNumber[b->number] = b;
+                }
+                reading.readRecords();
+                if (in.readError() != 0) {
+                    showStatus(readFailure(chosen, std::string("reading failed: ") + std::strerror(in.readError())));
+                } else if (reading.tooLarge) {
+                    showStatus(readFailure(chosen, "the figure is too large for this machine's memory"));
+                } else {
+                    if (!replace) reading.placeAtViewCentre();
+                    if (replace) {
+                        currentFileName = chosen;
+                        fig.retireFigure();
+                    }
+                    reading.staged.appendTo(fig);
+                    read = true;
+                }
+            } catch (const std::bad_alloc&) {
+                showStatus(readFailure(chosen, "out of memory"));
             }
-            figureReading reading{*this, in, !replace, static_cast<long long>(fig.allBalls.size()), {}, {}};
-            reading.byNumber.reserve(fig.allBalls.size());
-            for (ball* b : fig.allBalls) reading.byNumber[b->number] = b;
-            reading.readRecords();
-            if (!replace) reading.placeAtViewCentre();
+        } else {
+            showStatus(readFailure(chosen, in.readError() != 0 ? std::strerror(in.readError()) : "not a figure file"));
         }
         close(fd);
     }

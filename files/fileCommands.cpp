@@ -10,9 +10,12 @@ namespace {
 constexpr int keyR = 82;  // held during Save: headers without the trailing blank
 constexpr int saveMessageFrames = 60;
 
-void showSaveResult(toolbarPanel& toolbar, bool saved) {
-    toolbar.saveLabel = saved ? "Saved!" : "Save failed!";
-    toolbar.saveMessageTimer = saveMessageFrames;
+// "Saved!" on the button; a failure also says why on the status line, for
+// longer than the label shows.
+void showSaveResult(editorState& e, bool saved, const std::string& path) {
+    e.toolbar->saveLabel = saved ? "Saved!" : "Save failed!";
+    e.toolbar->saveMessageTimer = saveMessageFrames;
+    if (!saved) e.showStatus("Could not save " + path + ": " + e.lastWriteError);
 }
 
 std::string inFolder(const std::string& folder, const std::string& name) {
@@ -49,7 +52,7 @@ void editorState::saveFile() {
     } else {
         const bool saved = writeFigureFile(currentFileName, figurePart::everything, headers);
         if (saved) markSaved();
-        showSaveResult(*toolbar, saved);
+        showSaveResult(*this, saved, currentFileName);
     }
     numberBalls();
     io.flushMouse();
@@ -71,7 +74,7 @@ void editorState::saveFileAs() {
             currentFileName = path;
             markSaved();
         } else {
-            showSaveResult(*toolbar, false);
+            showSaveResult(*this, false, path);
         }
     }
     io.flushKeys();
@@ -90,7 +93,8 @@ void editorState::saveOnScreen() {
     const std::string path = io.requestFile("Save (onscreen stuff only) as:", figureFileFilter(), true,
                                             inFolder(folder, stem + "-on-screen" + std::string(figureFileExtension)));
     noteDialogAnswer(path);
-    if (!path.empty() && !writeFigureFile(path, figurePart::onScreen, headerStyle::spaced)) showSaveResult(*toolbar, false);
+    if (!path.empty() && !writeFigureFile(path, figurePart::onScreen, headerStyle::spaced))
+        showSaveResult(*this, false, path);
     io.flushKeys();
     numberBalls();
     io.flushMouse();

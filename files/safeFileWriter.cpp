@@ -1,10 +1,13 @@
 #include "files/safeFileWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -43,6 +46,42 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Temporary files are named after their target and the process that writes
+// them: ".NAME.PID-N.tumbla-save". A save that was killed leaves its file
+// behind; the next save of the same target removes those whose process has
+// ended.
+std::string temporaryPrefix(const std::string& target) { return "." + nameOf(target) + "."; }
+constexpr std::string_view temporarySuffix = ".tumbla-save";
+
+void removeLeftovers(const std::string& folder, const std::string& target) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const std::string prefix = temporaryPrefix(target);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || !name.ends_with(temporarySuffix)) continue;
+        const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - temporarySuffix.size());
+        int pid = 0;
+        auto parsed = std::from_chars(middle.data(), middle.data() + middle.size(), pid);
+        if (parsed.ec != std::errc{} || *parsed.ptr != '-' || pid <= 0) continue;
+        if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // still being written
+        unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+// A write beyond the process's file size limit must fail like a full disk,
+// not end the program with the figure unsaved.
+void ignoreFileSizeSignal() {
+    static const bool ignored = [] {
+        signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)ignored;
+}
+
 }  // namespace
 
 bool safeFileWriter::open(const std::string& path) {
@@ -60,15 +99,24 @@ bool safeFileWriter::open(const std::string& path) {
         why = "not a regular file";
         return false;
     }
-    static unsigned counter = 0;
+    // Whoever may write anything (root too) is refused a file its owner
+    // made read-only, as the trusted editors do.
+    if (exists && (st.st_mode & 0222) == 0) {
+        why = "the file is read-only";
+        return false;
+    }
+    ignoreFileSizeSignal();
+    static std::atomic<unsigned> counter{0};
     const std::string folder = folderOf(target);
+    removeLeftovers(folder, target);
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + "/.tumbla-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        temporary = folder + "/" + temporaryPrefix(target) + std::to_string(getpid()) + "-" + std::to_string(counter++) +
+                    std::string(temporarySuffix);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        why = std::strerror(errno);
+        why = "cannot create a file in " + folder + ": " + std::strerror(errno);
         return false;
     }
     if (exists) {
@@ -76,14 +124,14 @@ bool safeFileWriter::open(const std::string& path) {
         // we may set it).
         if (fchown(fd, st.st_uid, st.st_gid) != 0) {
         }
-        if (fchmod(fd, st.st_mode & 07777) != 0) return fail(errno);
+        if (fchmod(fd, st.st_mode & 07777) != 0) return fail("cannot give the new file the old one's permissions", errno);
     }
     buffer.reserve(bufferSize + 1024);
     return true;
 }
 
 safeFileWriter::~safeFileWriter() {
-    if (fd >= 0) fail(0);
+    if (fd >= 0) fail(nullptr, 0);
 }
 
 void safeFileWriter::endLine() {
@@ -114,12 +162,12 @@ std::uint32_t safeFileWriter::checksum() {
 
 bool safeFileWriter::commit() {
     flush();
-    if (failedWith != 0) return fail(failedWith);
-    if (fsync(fd) != 0) return fail(errno);
+    if (failedWith != 0) return fail("writing failed", failedWith);
+    if (fsync(fd) != 0) return fail("writing to the disk failed", errno);
     int closing = fd;
     fd = -1;
     if (close(closing) != 0 || rename(temporary.c_str(), target.c_str()) != 0) {
-        why = std::strerror(errno);
+        why = std::string("cannot put the new file in place: ") + std::strerror(errno);
         unlink(temporary.c_str());
         return false;
     }
@@ -150,8 +198,8 @@ void safeFileWriter::flush() {
     buffer.clear();
 }
 
-bool safeFileWriter::fail(int code) {
-    if (code != 0) why = std::strerror(code);
+bool safeFileWriter::fail(const char* step, int code) {
+    if (step != nullptr) why = std::string(step) + ": " + std::strerror(code);
     if (fd >= 0) close(fd);
     fd = -1;
     unlink(temporary.c_str());

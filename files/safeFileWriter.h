@@ -43,7 +43,7 @@ private:
     static constexpr std::size_t bufferSize = 1 << 16;
 
     void flush();
-    bool fail(int code);
+    bool fail(const char* step, int code);  // step and code say why, when step is given
 
     std::string target, temporary;
     std::string buffer;

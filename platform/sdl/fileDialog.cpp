@@ -161,8 +161,8 @@ childResult runChild(const std::string& path, const std::vector<std::string>& ar
 std::string dialogAnswer(const childResult& result) {
     if (!result.started || result.status != 0) return "";
     std::string answer = result.output;
+    // Exactly the program's own line end: a CR before it belongs to the name.
     if (!answer.empty() && answer.back() == '\n') answer.pop_back();
-    if (!answer.empty() && answer.back() == '\r') answer.pop_back();
     return answer;
 }
 

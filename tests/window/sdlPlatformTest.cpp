@@ -494,12 +494,19 @@ TEST(fileDialog, initialPathSplitsAtItsLastSlash) {
 TEST(fileDialog, argumentsCarryPromptFolderAndNameAsSingleWords) {
     using args = std::vector<std::string>;
     EXPECT_EQ(dialogArguments(dialogProgram::zenity, {"Save as:", "", true, "/tmp/my figs/a;rm -rf x.txt"}),
-              (args{"zenity", "--file-selection", "--title=Save as:", "--save",
+              (args{"zenity", "--file-selection", "--title=Save as:", "--save", "--confirm-overwrite",
                     "--filename=/tmp/my figs/a;rm -rf x.txt"}));
     EXPECT_EQ(dialogArguments(dialogProgram::zenity, {"Open file:", "", false, "build/"}),
               (args{"zenity", "--file-selection", "--title=Open file:", "--filename=build/"}));
     EXPECT_EQ(dialogArguments(dialogProgram::zenity, {"Save as:", "", true, "untitled"}),
-              (args{"zenity", "--file-selection", "--title=Save as:", "--save", "--filename=untitled"}));
+              (args{"zenity", "--file-selection", "--title=Save as:", "--save", "--confirm-overwrite",
+                    "--filename=untitled"}));
+    // A filter is offered first, every file beside it.
+    EXPECT_EQ(dialogArguments(dialogProgram::zenity, {"Open file:", "Figure files | *.fig", false, ""}),
+              (args{"zenity", "--file-selection", "--title=Open file:", "--file-filter=Figure files | *.fig",
+                    "--file-filter=All files | *"}));
+    EXPECT_EQ(dialogArguments(dialogProgram::kdialog, {"Open file:", "Figure files | *.fig", false, "/a/"}),
+              (args{"kdialog", "--title", "Open file:", "--getopenfilename", "/a/", "*.fig|Figure files\n*|All files"}));
     EXPECT_EQ(dialogArguments(dialogProgram::zenity, {"Open file:", "", false, ""}),
               (args{"zenity", "--file-selection", "--title=Open file:"}));
     EXPECT_EQ(dialogArguments(dialogProgram::kdialog, {"Save as:", "", true, "-x.txt"}),
@@ -520,6 +527,9 @@ TEST(fileDialog, childOutputBecomesTheAnswerOnlyOnSuccess) {
     int calls = 0;
     const auto count = [&] { ++calls; };
     EXPECT_EQ(dialogAnswer(runChild(printf, {"printf", "/tmp/a b;c.txt\n"}, count)), "/tmp/a b;c.txt");
+    // Only the dialog's own line end goes: a name may end in CR, and must not
+    // become another file's name.
+    EXPECT_EQ(dialogAnswer(runChild(printf, {"printf", "x.fig\r\n"}, count)), "x.fig\r");
     EXPECT_EQ(dialogAnswer(runChild(fail, {"false"}, count)), "");
     const childResult environment = runChild(env, {"env"}, count);
     EXPECT_EQ(environment.status, 0);
