@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "app/editorState.h"
 #include "physics/relaxation.h"
@@ -44,6 +45,16 @@ struct scene {
             io.clock += 16;
             ed.runFrame();
         }
+    }
+    // Presses a mouse button on a ball where it is drawn and runs the frame
+    // of the press; returns the pointer, which stays there.
+    std::pair<int, int> pressOn(ball* b, int button) {
+        ed.project(*b);
+        const int px = static_cast<int>(b->screenX), py = static_cast<int>(b->screenY);
+        io.movePointer(px, py);
+        io.pressButton(button);
+        frames(1);
+        return {px, py};
     }
 };
 
@@ -210,11 +221,7 @@ TEST(physicsScenario, grabbedBallFollowsThePointerAndIsThrown) {
     s.mainBall(0, 0);
     ball* b = s.at(100, 0);
     s.start();
-    s.ed.project(*b);
-    int px = static_cast<int>(b->screenX), py = static_cast<int>(b->screenY);
-    s.io.movePointer(px, py);
-    s.io.pressButton(1);
-    s.frames(1);
+    auto [px, py] = s.pressOn(b, 1);
     ASSERT_EQ(s.ed.heldBall, b);
     for (int frame = 0; frame < 4; ++frame) {
         px += 8;
@@ -230,6 +237,34 @@ TEST(physicsScenario, grabbedBallFollowsThePointerAndIsThrown) {
     EXPECT_NEAR(b->x - before, 8 * 0.999, 1e-6);
     s.frames(5);
     EXPECT_GT(b->x, before + 5 * 7.9);
+}
+
+// The view follows the main ball, so a pointer projected through the moving
+// view must not drag the main ball's own figure after it: a slow drag of a
+// ball of that figure moves the figure slowly, and nothing runs away.
+TEST(physicsScenario, aSlowDragOfTheMainBallsFigureMovesItSlowly) {
+    scene s(figureMode::draw);
+    ball* m = s.mainBall(0, 300);
+    ball* b = s.at(60, 300);
+    ball* c = s.at(30, 250);
+    for (auto [p, q] : {std::pair{m, b}, std::pair{b, c}, std::pair{c, m}})
+        figures::addLink(s.ed, p, q);
+    s.start();
+    s.io.pressKey('P');
+    s.frames(1);
+    s.io.releaseKey('P');
+    ASSERT_EQ(s.ed.mode, figureMode::play);
+    auto [px, py] = s.pressOn(b, 2);
+    ASSERT_EQ(s.ed.heldBall, b);
+    const double startX = b->x, startY = b->y;
+    for (int frame = 0; frame < 60; ++frame) {  // 60 pixels in about a second
+        s.io.movePointer(++px, py);
+        s.frames(1);
+    }
+    ASSERT_EQ(s.ed.fig.allBalls.size(), 3u);
+    EXPECT_NEAR(b->x, startX + 60, 2.0);
+    EXPECT_NEAR(b->y, startY, 2.0);
+    for (const ball* x : {m, c}) EXPECT_LT(distance(x, b), 70.0);  // still hanging from it
 }
 
 // References to a ball that leaves the figure in the middle of a frame stay
