@@ -134,13 +134,17 @@ void jellySquare(editorState& ed) {
 }
 
 // A ring with spokes to a hub rolls down a ramp, along the floor and into
-// the wall.
+// the wall. Rim and spokes make triangles, which the links alone hold in
+// shape; the wheel has no tensions that act. With them, every joint of the
+// wheel would be held twice over, and in Draw mode, where tensions act at
+// their stability limit, they amplify the least rounding of a position (Add
+// Object moves every ball) until the wheel bursts.
 void softWheel(editorState& ed) {
     addPerchedMainBall(ed, 0, 380);
     ball* floor = addGround(ed, {{-370, 300}, {-370, 430}, {-120, 640}, {185, 640}, {370, 640}, {370, 500}})[0];
     figures::ballSpec rim;
     rim.radius = 9;
-    rim.angleStrength = 300;
+    rim.angleStrength = 0.0;
     ball* hub = nullptr;
     addRing(ed, -270, 290, 70, 16, rim, 5, &hub, 14);
     figures::addVirtualLink(ed, hub, floor);

@@ -3,7 +3,8 @@
 // finite, nothing fallen out of the world, no link stretched or squeezed by
 // more than half its rest length at any frame), and saves to a file that
 // reads back to the same figure; a snapshot of each writes the same bytes
-// as the figure it was taken from. The samples are also exactly what
+// as the figure it was taken from. Added with "Add Object" in Draw mode,
+// they arrive whole at any view. The samples are also exactly what
 // tools/makeFigures writes, so they cannot drift from their generator.
 #include <algorithm>
 #include <cmath>
@@ -53,9 +54,12 @@ struct openedFigure {
     editorState ed{io};
     bool read = false;
 
-    explicit openedFigure(const std::string& path) {
+    openedFigure() {
         prepareHeadlessEditor(ed, io, 1);
         io.recordCalls = false;
+    }
+
+    explicit openedFigure(const std::string& path) : openedFigure() {
         read = ed.readFigureFile(readMode::replace, path);
     }
 
@@ -76,9 +80,10 @@ struct openedFigure {
         ed.zoom = std::min({1.0, 780.0 / (maxX - minX), 700.0 / (maxY - minY)});
     }
 
-    // Empty when every position is finite and every link within half its
-    // rest length of it; otherwise what is wrong first.
-    std::string fault() const {
+    // Empty when every position is finite and every link within the given
+    // share (by default half) of its rest length of it; otherwise what is
+    // wrong first.
+    std::string fault(double slack = 0.5) const {
         for (std::size_t i = 0; i < ed.fig.allBalls.size(); ++i) {
             const ball* b = ed.fig.allBalls[i];
             if (!std::isfinite(b->x) || !std::isfinite(b->y))
@@ -89,7 +94,7 @@ struct openedFigure {
             const link* l = ed.fig.allLinks[i];
             const double dx = l->ballB->x - l->ballA->x, dy = l->ballB->y - l->ballA->y;
             const double length = std::sqrt(dx * dx + dy * dy);
-            if (std::fabs(length - l->restLength) > 0.5 * l->restLength) {
+            if (std::fabs(length - l->restLength) > slack * l->restLength) {
                 std::ostringstream why;
                 why << "link " << i + 1 << " (balls " << l->ballA->number << " and " << l->ballB->number
                     << ") is " << length << " long, its rest length " << l->restLength;
@@ -173,6 +178,43 @@ TEST_P(sampleFigure, snapshotWritesTheBytesOfTheFigureItWasTakenFrom) {
         writer.join();
         ASSERT_TRUE(wrote);
         EXPECT_TRUE(slurp(written) == slurp(live)) << "round " << round;
+    }
+}
+
+// "Add Object" in Draw mode brings a sample whole wherever the view is:
+// every ball arrives and stays, and every link keeps its length, though
+// placing the figure rounds each ball's position differently with each
+// view. (The reference grid is left out: taller than the room above the
+// world's floor at most views, it cannot arrive whole.)
+TEST(sampleFigures, arriveWholeThroughAddObjectWhereverTheViewIs) {
+    struct view {
+        double x, y, zoom;
+    };
+    for (const std::string& name : sampleNames()) {
+        if (name == "turned-grid-100.fig") continue;
+        const std::string path = samplesFolder + "/" + name;
+        const counts inFile = openedFigure(path).size();
+        for (view v : {view{0, 350, 1}, view{500, 0, 1}, view{-333.3, 1234.56, 1},
+                       view{12345.6, -2500.2, 2}}) {
+            const std::string where =
+                name + " at view (" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")";
+            openedFigure figure;
+            figure.ed.viewCentreX = v.x, figure.ed.viewCentreY = v.y, figure.ed.zoom = v.zoom;
+            figure.ed.mode = figureMode::draw;
+            ASSERT_TRUE(runFrames(figure.ed, figure.io, {}, 0, 1));  // places the toolbar
+            const toolbarButton& add = figure.ed.toolbar->addObjectButton;
+            const std::string x = std::to_string(static_cast<int>(add.x + add.width / 2));
+            const std::string y = std::to_string(static_cast<int>(add.y + add.height / 2));
+            std::vector<scriptEvent> events;
+            std::string error;
+            ASSERT_TRUE(parseScript("1 dialog " + path + "\n1 mouse-move " + x + " " + y +
+                                        "\n1 button-down 1\n2 button-up 1\n2 mouse-move 1023 699\n",
+                                    events, error))
+                << error;
+            ASSERT_TRUE(runFrames(figure.ed, figure.io, events, 1, 120));
+            EXPECT_EQ(figure.size(), inFile) << where;
+            EXPECT_EQ(figure.fault(0.01), "") << where;
+        }
     }
 }
 
