@@ -486,8 +486,9 @@ struct figureReading {
     }
 
     // Puts the least x and the least y of the added ball centres on the
-    // view centre and releases every added ball; anchor points keep the
-    // view-centre offset they were read with.
+    // view centre. Anchor points go with their balls, so what the file
+    // anchors stays anchored where the figure now is: released, a ramp or a
+    // floor would fall away from the figure it carries.
     void placeAtViewCentre() {
         double minX = 9999999.0, minY = 9999999.0;
         for (const ball* b : staged.balls) {
@@ -501,7 +502,8 @@ struct figureReading {
             b->y += shiftY;
             b->prevX = b->x;
             b->prevY = b->y;
-            b->anchored = 0;
+            b->anchorX += shiftX;
+            b->anchorY += shiftY;
         }
     }
 };

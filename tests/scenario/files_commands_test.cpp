@@ -126,7 +126,8 @@ TEST_F(fileCommands, openingAForeignFileChangesNothing) {
 
 // Two bodies in view joined by a virtual link and one far off: only the
 // bodies in view are written, with their whole-figure numbers, and no
-// virtual link; added back, they sit at the view centre, unanchored.
+// virtual link; added back, they sit at the view centre, anchored as they
+// were.
 TEST_F(fileCommands, saveObjectOnScreenWritesTheActiveSet) {
     ball* a = addBall(editor, -100, 300);
     ball* b = addBall(editor, -50, 300);
@@ -134,9 +135,9 @@ TEST_F(fileCommands, saveObjectOnScreenWritesTheActiveSet) {
     ball* farB = addBall(editor, 90050, 300);
     ball* c = addBall(editor, 100, 250);
     ball* d = addBall(editor, 150, 250);
-    addLink(editor, a, b);
-    addLink(editor, farA, farB);
-    addLink(editor, c, d);
+    // Links at rest, so that the anchored balls stay on their anchors.
+    for (auto [p, q] : {std::pair{a, b}, std::pair{farA, farB}, std::pair{c, d}})
+        addLink(editor, p, q)->restLength = 50.0;
     addLink(editor, b, c, 6.0, entityKind::virtualLink);
     editor.fig.regroup();
     editor.currentFileName = folder / "scene.fig";
@@ -165,7 +166,8 @@ TEST_F(fileCommands, saveObjectOnScreenWritesTheActiveSet) {
     ASSERT_EQ(editor.fig.allLinks.size(), 2u);
     double minX = 1e9, minY = 1e9;
     for (ball* x : editor.fig.allBalls) {
-        EXPECT_EQ(x->anchored, 0);
+        const bool savedFree = x == editor.fig.allBalls[0];  // the main ball
+        EXPECT_EQ(x->anchored, savedFree ? 0 : 1);
         minX = std::min(minX, x->x);
         minY = std::min(minY, x->y);
     }

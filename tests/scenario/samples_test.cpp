@@ -182,10 +182,11 @@ TEST_P(sampleFigure, snapshotWritesTheBytesOfTheFigureItWasTakenFrom) {
 }
 
 // "Add Object" in Draw mode brings a sample whole wherever the view is:
-// every ball arrives and stays, and every link keeps its length, though
-// placing the figure rounds each ball's position differently with each
-// view. (The reference grid is left out: taller than the room above the
-// world's floor at most views, it cannot arrive whole.)
+// every ball arrives and stays, every link keeps its length, though placing
+// the figure rounds each ball's position differently with each view, and
+// the balls the file anchors stay anchored where the figure puts them.
+// (The reference grid is left out: taller than the room above the world's
+// floor at most views, it cannot arrive whole.)
 TEST(sampleFigures, arriveWholeThroughAddObjectWhereverTheViewIs) {
     struct view {
         double x, y, zoom;
@@ -193,7 +194,8 @@ TEST(sampleFigures, arriveWholeThroughAddObjectWhereverTheViewIs) {
     for (const std::string& name : sampleNames()) {
         if (name == "turned-grid-100.fig") continue;
         const std::string path = samplesFolder + "/" + name;
-        const counts inFile = openedFigure(path).size();
+        const openedFigure original(path);
+        const counts inFile = original.size();
         for (view v : {view{0, 350, 1}, view{500, 0, 1}, view{-333.3, 1234.56, 1},
                        view{12345.6, -2500.2, 2}}) {
             const std::string where =
@@ -212,8 +214,19 @@ TEST(sampleFigures, arriveWholeThroughAddObjectWhereverTheViewIs) {
                                     events, error))
                 << error;
             ASSERT_TRUE(runFrames(figure.ed, figure.io, events, 1, 120));
-            EXPECT_EQ(figure.size(), inFile) << where;
+            ASSERT_EQ(figure.size(), inFile) << where;
             EXPECT_EQ(figure.fault(0.01), "") << where;
+            for (std::size_t i = 0; i < inFile.balls; ++i) {
+                const ball* b = figure.ed.fig.allBalls[i];
+                // The relaxation passes move an anchored ball a little after it is pinned.
+                const bool pinnedInPlace =
+                    b->anchored == 0 || std::hypot(b->anchorX - b->x, b->anchorY - b->y) < 1e-6;
+                if (b->anchored == original.ed.fig.allBalls[i]->anchored && pinnedInPlace) continue;
+                ADD_FAILURE() << where << ": ball " << i + 1 << " is at (" << b->x << ", " << b->y
+                              << "), anchored " << b->anchored << " at (" << b->anchorX << ", "
+                              << b->anchorY << ")";
+                break;
+            }
         }
     }
 }

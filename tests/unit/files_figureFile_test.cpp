@@ -274,8 +274,8 @@ TEST_F(figureFile, hostileBytesReadWithoutHarm) {
 }
 
 // Adding places the added balls' least x and least y on the view centre,
-// unanchored, with anchors shifted by the view centre and numbers after the
-// balls already there.
+// anchored balls anchored where they now are, with numbers after the balls
+// already there.
 TEST_F(figureFile, addingTwicePlacesBothCopiesAtTheViewCentre) {
     editor.viewCentreX = 1000.0;
     editor.viewCentreY = -40.0;
@@ -289,9 +289,9 @@ TEST_F(figureFile, addingTwicePlacesBothCopiesAtTheViewCentre) {
         EXPECT_EQ(b.x, i % 2 ? 1050.0 : 1000.0);
         EXPECT_EQ(b.y, -40.0);
         EXPECT_EQ(b.prevX, b.x);
-        EXPECT_EQ(b.anchored, 0);
-        EXPECT_EQ(b.anchorX, (i % 2 ? 150.0 : 100.0) + 1000.0);
-        EXPECT_EQ(b.anchorY, 160.0);
+        EXPECT_EQ(b.anchored, 1);
+        EXPECT_EQ(b.anchorX, b.x);
+        EXPECT_EQ(b.anchorY, b.y);
     }
     EXPECT_EQ(editor.fig.allLinks[0]->ballA, editor.fig.allBalls[0]);
     EXPECT_EQ(editor.fig.allLinks[1]->ballA, editor.fig.allBalls[2]);
