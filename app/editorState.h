@@ -58,6 +58,7 @@ public:
     ball* linkEnds[2] = {nullptr, nullptr};
     int mouseReleased = 0;
     ball* heldBall = nullptr;
+    bool leftPressFromPlay = false;  // the left button has been down since a Play-mode frame
 
     // Settings given to new entities.
     double newBallSize = 20.0;
@@ -137,6 +138,7 @@ public:
     // --- Draw-mode tools (editing/, one file each) ---
     void handleEditKeys();    // editKeys.cpp: Control + A R D N B over what is visible, P
     void updateHover();       // hover.cpp: what the pointer is over, and picking a link
+    void setAsidePlayModePress();  // placeBall.cpp: a Play-mode press is not Draw mode's
     void placeBall();         // placeBall.cpp
     void updateLinkTool();    // linkTool.cpp
     void grabBall();          // grabTool.cpp: the right button, or left Control + left

@@ -12,6 +12,7 @@ void editorState::frameLoop() {
 }
 
 bool editorState::runFrame() {
+    setAsidePlayModePress();
     handleHistoryKeys();
     updateTitle();
     io.clearScreen();

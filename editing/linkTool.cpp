@@ -34,7 +34,7 @@ void editorState::updateLinkTool() {
     const int mx = io.mouseX();
     const int my = io.mouseY();
     const bool leftHeld = io.mouseDown(mouseLeft);
-    const bool primaryPress = leftHeld && !io.keyDown(keyLeftControl);
+    const bool primaryPress = leftHeld && !io.keyDown(keyLeftControl) && !leftPressFromPlay;
 
     // Start: tested in every frame the button is held, so a ball placed by
     // the press frame starts a drag once it has become active.

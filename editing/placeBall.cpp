@@ -11,9 +11,20 @@ constexpr int keyN = 78;
 
 }  // namespace
 
+// Runs first in the frame, while the mode is still the one the input was
+// made in: a click made in Play mode is dropped before P or the mode button
+// can switch to Draw mode, and a press that began in Play mode is marked so
+// that the link tool leaves it alone until the button comes up.
+void editorState::setAsidePlayModePress() {
+    const bool leftDown = io.mouseDown(mouseLeft);
+    if (mode == figureMode::play) {
+        io.mouseHits(mouseLeft);
+        if (leftDown) leftPressFromPlay = true;
+    }
+    if (!leftDown) leftPressFromPlay = false;
+}
+
 void editorState::placeBall() {
-    // The click count is asked every Draw-mode frame, so clicks made in Play
-    // mode reach the first Draw-mode frame after it.
     const bool clickedNow = io.mouseHits(mouseLeft) > 0;
     const bool dragReleased = linkDragActive == 1 && !io.mouseDown(mouseLeft);
     if (!clickedNow && !dragReleased) return;

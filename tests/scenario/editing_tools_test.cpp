@@ -425,22 +425,47 @@ TEST_F(tools, nPutsTheNewBallFirstAndItBecomesTheMainBall) {
     EXPECT_EQ(n->kind, entityKind::normal);
 }
 
-TEST_F(tools, clicksInPlayModePlaceABallAfterP) {
+// A left press made in Play mode belongs to Play mode: back in Draw mode it
+// neither places a ball nor starts a link, whether it was a click on empty
+// space, a Control + left grab, or a grab of the main ball (in Play mode the
+// view keeps it at the centre) still held when P is pressed.
+TEST_F(tools, aLeftPressInPlayModeNeverBecomesABallOrALinkInDrawMode) {
     placeAt(390, 350);
-    keyDown(keyP);
-    frames(1);
-    keyUp(keyP);
-    ASSERT_EQ(editor.mode, figureMode::play);
-    clickAt(100, 100);
-    frames(3);
-    EXPECT_EQ(editor.fig.allBalls.size(), 1u);
-    keyDown(keyP);
-    frames(1);
-    keyUp(keyP);
-    EXPECT_EQ(editor.mode, figureMode::draw);
-    ASSERT_EQ(editor.fig.allBalls.size(), 2u);
-    EXPECT_NEAR(editor.fig.allBalls[1]->screenX, 100.0, 1e-9);
-    EXPECT_NEAR(editor.fig.allBalls[1]->screenY, 100.0, 1e-9);
+    auto pressP = [&] {
+        keyDown(keyP);
+        frames(1);
+        keyUp(keyP);
+    };
+    enum class press { click, controlClick, heldThroughP };
+    for (press how : {press::click, press::controlClick, press::heldThroughP}) {
+        const int row = static_cast<int>(how);
+        const std::size_t balls = editor.fig.allBalls.size(), links = editor.fig.allLinks.size();
+        const int emptyX = 100 + 150 * row;  // apart from where the other rows act
+        pressP();
+        ASSERT_EQ(editor.mode, figureMode::play) << row;
+        if (how == press::heldThroughP) {
+            moveTo(390, 350);
+            down();
+            frames(2);
+            ASSERT_EQ(editor.heldBall, editor.mainBall) << row;
+        } else {
+            if (how == press::controlClick) keyDown(keyLeftControl);
+            clickAt(emptyX, 100);
+            keyUp(keyLeftControl);
+        }
+        pressP();
+        ASSERT_EQ(editor.mode, figureMode::draw) << row;
+        frames(2);
+        EXPECT_EQ(editor.linkDragActive, 0) << row;
+        moveTo(emptyX, 100);
+        up();
+        frames(2);
+        EXPECT_EQ(editor.fig.allBalls.size(), balls) << row;
+        EXPECT_EQ(editor.fig.allLinks.size(), links) << row;
+    }
+    const std::size_t balls = editor.fig.allBalls.size();
+    placeAt(100, 600);  // a click made in Draw mode still places a ball
+    EXPECT_EQ(editor.fig.allBalls.size(), balls + 1);
 }
 
 TEST_F(tools, pIsAPressNotAHeldKey) {
