@@ -5,7 +5,11 @@
 // The "+" and "-" buttons of the value rows act in every frame they are held.
 // Every other button acts once per press: only while mouseReleased says the
 // left button was up at the end of the previous command step, so holding a
-// button, or sliding onto it with the button down, does not repeat it.
+// button, or sliding onto it with the button down, does not repeat it. A
+// button whose label names its command (mode, anchor, roll, delete) also
+// waits for a new label to settle, so that the second click of a double
+// click never gives the command the first click has just put there ("Delete
+// Everything" after "Delete Selected Item").
 #include <vector>
 
 #include "app/editorState.h"
@@ -150,7 +154,7 @@ void editorState::handleToolbarCommands() {
         if (kindPressed && picked.selectedBall) picked.selectedBall->kind = nextBallKind(picked.selectedBall->kind);
         if (kindPressed && picked.selectedLink) picked.selectedLink->kind = nextLinkKind(picked.selectedLink->kind);
         if (picked.selectedBall) {
-            if (t.anchorButton.held(mouseLeft)) {
+            if (t.anchorButton.heldOnSettledLabel(mouseLeft)) {
                 noteBallChange();
                 if (picked.selectedBall->anchored == 1) {
                     picked.selectedBall->anchored = 0;
@@ -162,11 +166,11 @@ void editorState::handleToolbarCommands() {
             }
             newBallAnchored = picked.selectedBall->anchored;
         }
-        if (picked.selectedBall && t.rollButton.held(mouseLeft)) {
+        if (picked.selectedBall && t.rollButton.heldOnSettledLabel(mouseLeft)) {
             noteBallChange();
             picked.selectedBall->rolls = picked.selectedBall->rolls == 1 ? 0 : 1;
         }
-        if (t.modeButton.held(mouseLeft)) toggleMode();
+        if (t.modeButton.heldOnSettledLabel(mouseLeft)) toggleMode();
 
         auto deleteSelection = [&] {
             if (!picked.empty()) noteChange();
@@ -175,7 +179,7 @@ void editorState::handleToolbarCommands() {
             picked.clearSelected();
         };
         if (io.keyDown(keyDelete) || io.keyDown(keyBackspace)) deleteSelection();
-        if (t.deleteButton.held(mouseLeft)) {
+        if (t.deleteButton.heldOnSettledLabel(mouseLeft)) {
             if (picked.empty()) {
                 if (!fig.activeBalls.empty()) noteChange();
                 fig.deleteVisible(mainBall);

@@ -32,6 +32,18 @@ bool toolbarButton::clicked(int button) { return pointerInside() && io->mouseHit
 
 bool toolbarButton::held(int button) { return io->mouseDown(button) && pointerInside(); }
 
+bool toolbarButton::heldOnSettledLabel(int button) {
+    const bool settled = !relabelledUnderPointerAt ||
+                         io->millisecs() - *relabelledUnderPointerAt >= doubleClickMillisecs;
+    return settled && held(button);
+}
+
+// The rectangle is still the one the user saw when the label changes.
+void toolbarButton::relabel(const std::string& text) {
+    if (text != label && pointerInside()) relabelledUnderPointerAt = io->millisecs();
+    label = text;
+}
+
 void toolbarButton::draw() {
     io->setColour(255, 255, 255);
     drawOutline(*io, x, y, width, height);
@@ -43,7 +55,7 @@ void toolbarButton::draw() {
 
 void toolbarButton::place(const std::string& text, double scale, double w, double h, double px,
                           double py, double shift) {
-    label = text;
+    relabel(text);
     textScale = scale;
     width = w;
     height = h;
@@ -57,7 +69,7 @@ void toolbarButton::place(const std::string& text, double scale, double w, doubl
 }
 
 void toolbarButton::placeCentred(const std::string& text, double scale, double cx, double cy) {
-    label = text;
+    relabel(text);
     textScale = scale;
     centreX = cx;
     centreY = cy;

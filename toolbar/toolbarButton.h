@@ -3,11 +3,15 @@
 // asks whether they are pressed.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tumbla {
 
 class platform;
+
+// Two clicks this close together are a double click.
+constexpr int doubleClickMillisecs = 500;
 
 class toolbarButton {
 public:
@@ -24,6 +28,9 @@ public:
     bool clicked(int button);
     bool noAction() { return false; }
     bool held(int button);
+    // Held, unless the label changed under the pointer within a double click
+    // of now: a click that soon was aimed at the label before.
+    bool heldOnSettledLabel(int button);
     void draw();
     void place(const std::string& text, double scale, double w, double h, double px, double py,
                double shift);
@@ -31,7 +38,9 @@ public:
 
 private:
     bool pointerInside();
+    void relabel(const std::string& text);
     platform* io;
+    std::optional<int> relabelledUnderPointerAt;  // the clock when it last was
 };
 
 }  // namespace tumbla

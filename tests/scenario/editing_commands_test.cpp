@@ -350,6 +350,7 @@ TEST_F(commands, anchorReleaseAndRoll) {
     ball* free = placeAt(200, 600);
     EXPECT_EQ(free->anchored, 0);  // the following new balls are free
     selectBall(400, 350);
+    pauseBeyondADoubleClick();
     b->x += 3;  // pinned where it stands at the press
     const double pressedAt = b->x;
     press(t.anchorButton);
@@ -359,6 +360,7 @@ TEST_F(commands, anchorReleaseAndRoll) {
     press(t.rollButton);
     EXPECT_EQ(b->rolls, 1);
     EXPECT_EQ(t.rollButton.label, "Make Ball Friction");
+    pauseBeyondADoubleClick();
     press(t.rollButton);
     EXPECT_EQ(b->rolls, 0);
 }
@@ -414,6 +416,51 @@ TEST_F(commands, deleteEverythingInPlayModeKeepsTheMainBallAndWhatIsOutOfView) {
     EXPECT_EQ(editor.toolbar->modeButton.label, "Play");
 }
 
+// The second click of a double click comes too soon after the first one
+// relabelled its button to be meant for the new label, and is not taken:
+// "Delete Selected Item" does not go on to "Delete Everything", nor "Play"
+// back to "Draw", nor an anchor or roll toggle back. The kind button shows
+// a value, not its command, and steps on with each click; and with the
+// selection cleared by another button, "Delete Everything" is one click
+// away, as "Draw" is once the double-click interval has passed.
+TEST_F(commands, aDoubleClickOnAButtonItsFirstClickRelabelsActsOnce) {
+    toolbarPanel& t = *editor.toolbar;
+    auto doubleClick = [&](const toolbarButton& button) {
+        moveTo(centreX(button), centreY(button));
+        for (int click = 0; click < 2; ++click) {
+            down();
+            frames(1);
+            up();
+            frames(3);
+        }
+        moveTo(900, 315);
+    };
+    selectBall(400, 350);
+    doubleClick(t.deleteButton);
+    EXPECT_EQ(std::count(editor.fig.allBalls.begin(), editor.fig.allBalls.end(), b), 0);
+    EXPECT_EQ(editor.fig.allBalls.size(), 3u);
+
+    selectBall(450, 450);
+    ASSERT_EQ(editor.picked.selectedBall, c);
+    ASSERT_EQ(c->anchored, 1);
+    doubleClick(t.anchorButton);
+    EXPECT_EQ(c->anchored, 0);
+    doubleClick(t.rollButton);
+    EXPECT_EQ(c->rolls, 1);
+    doubleClick(t.kindButton);
+    EXPECT_EQ(c->kind, entityKind::damaging);
+
+    press(t.selectButton);
+    press(t.deleteButton);
+    ASSERT_EQ(editor.fig.allBalls.size(), 1u);
+
+    doubleClick(t.modeButton);
+    EXPECT_EQ(editor.mode, figureMode::play);
+    pauseBeyondADoubleClick();
+    press(t.modeButton);
+    EXPECT_EQ(editor.mode, figureMode::draw);
+}
+
 TEST_F(commands, modeButtonClearsTheSelectionAndRegroups) {
     selectBall(400, 350);
     keyDown(86);
@@ -424,6 +471,7 @@ TEST_F(commands, modeButtonClearsTheSelectionAndRegroups) {
     EXPECT_EQ(editor.mode, figureMode::play);
     EXPECT_EQ(editor.picked.selectedBall, nullptr);
     EXPECT_EQ(editor.fig.bodyPairs.size(), 1u);
+    pauseBeyondADoubleClick();
     press(editor.toolbar->modeButton);
     EXPECT_EQ(editor.mode, figureMode::draw);
 }

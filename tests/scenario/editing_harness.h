@@ -83,6 +83,10 @@ struct editingHarness : ::testing::Test {
         frames(1);
     }
 
+    // Lets a double-click interval pass, so that the next click on a button
+    // whose label has just changed under the pointer is a click of its own.
+    void pauseBeyondADoubleClick() { frames(doubleClickMillisecs / 16 + 1); }
+
     // Holds a toolbar button down for n frames and lets go after them.
     void hold(const toolbarButton& b, int n) {
         moveTo(centreX(b), centreY(b));
