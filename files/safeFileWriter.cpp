@@ -73,14 +73,9 @@ void removeLeftovers(const std::string& folder, const std::string& target) {
 }
 
 // A write beyond the process's file size limit must fail like a full disk,
-// not end the program with the figure unsaved.
-void ignoreFileSizeSignal() {
-    static const bool ignored = [] {
-        signal(SIGXFSZ, SIG_IGN);
-        return true;
-    }();
-    (void)ignored;
-}
+// not end the program with the figure unsaved. Asked at every save, since
+// anything may have set the signal back.
+void ignoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace
 

@@ -187,16 +187,19 @@ TEST_F(fileCommands, failedSavesSaySoAndLoseNothing) {
 
     struct rlimit saved;
     getrlimit(RLIMIT_FSIZE, &saved);
+    // A file size limit: the signal it sends would end the program, unless
+    // the save itself keeps it from doing so.
     auto diskFull = [&](bool on) {
         struct rlimit small = saved;
         small.rlim_cur = 100;
-        signal(SIGXFSZ, on ? SIG_IGN : SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
         setrlimit(RLIMIT_FSIZE, on ? &small : &saved);
     };
     diskFull(true);
     press(bar().saveButton);
     diskFull(false);
     EXPECT_EQ(bar().saveLabel, "Save failed!");
+    EXPECT_NE(editor.statusMessage.find("writing failed: File too large"), std::string::npos) << editor.statusMessage;
     EXPECT_EQ(slurp(folder / "old.fig"), slurp(twoBalls));
     EXPECT_EQ(editor.fig.allBalls[0]->anchorX, 1.0);
     frames(60);
@@ -218,6 +221,48 @@ TEST_F(fileCommands, failedSavesSaySoAndLoseNothing) {
     EXPECT_EQ(bar().saveLabel, "Save failed!");
     EXPECT_EQ(slurp(folder / "file.txt"), "a file, not a folder");
     EXPECT_EQ(folder.entries(), 3);  // no temporary file left behind
+}
+
+// A figure beyond the memory a read may spend is refused as a whole: the
+// figure and its name stay, and the message says why.
+TEST_F(fileCommands, aFigureBeyondTheMemoryShareIsRefused) {
+    open(twoBalls);
+    editor.readBudget = 4096;
+    open(std::string(TUMBLA_SOURCE_DIR) + "/figures/jelly-square.fig");
+    EXPECT_EQ(editor.fig.allBalls.size(), 2u);
+    EXPECT_EQ(editor.currentFileName, twoBalls);
+    EXPECT_NE(editor.statusMessage.find("too large"), std::string::npos) << editor.statusMessage;
+}
+
+// A file its owner made read-only is not replaced, whoever saves; the
+// message says why.
+TEST_F(fileCommands, aReadOnlyFileIsNotReplaced) {
+    spill(folder / "kept.fig", "precious");
+    chmod((folder / "kept.fig").c_str(), 0444);
+    open(twoBalls);
+    answer(folder / "kept.fig");
+    press(bar().saveAsButton);
+    EXPECT_EQ(bar().saveLabel, "Save failed!");
+    EXPECT_NE(editor.statusMessage.find("read-only"), std::string::npos) << editor.statusMessage;
+    EXPECT_EQ(slurp(folder / "kept.fig"), "precious");
+    EXPECT_EQ(editor.currentFileName, twoBalls);
+}
+
+// Saves killed part-way leave temporary files named after their target; the
+// next save of that target clears those whose process has ended, and no
+// other file.
+TEST_F(fileCommands, theNextSaveClearsLeftoversOfKilledSaves) {
+    spill(folder / "mine.fig", slurp(twoBalls));
+    open(folder / "mine.fig");
+    const std::string dead = folder / ".mine.fig.2147483646-0.tumbla-save";
+    const std::string alive = folder / (".mine.fig." + std::to_string(getpid()) + "-999.tumbla-save");
+    const std::string other = folder / ".other.fig.2147483646-0.tumbla-save";
+    for (const std::string& f : {dead, alive, other}) spill(f, "half a figure");
+    press(bar().saveButton);
+    EXPECT_EQ(bar().saveLabel, "Saved!");
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(alive));  // a save still running
+    EXPECT_TRUE(std::filesystem::exists(other));  // another file's
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ std::string stateBytes(editorState& e) {
     return bytes + e.currentFileName;
 }
 
+bool writerIdle(editorState& e) { return !e.recovery.writer.busy() || e.recovery.writer.ready(); }
+
 struct recovery : ::testing::Test {
     scratchFolder folder;
     std::string recoveryFile() const { return folder / "recovery.fig"; }
@@ -241,7 +243,11 @@ TEST_F(recovery, workIsKeptInTheBackgroundAndSurvivesAKill) {
     first.editor.recovery.periodMs = 1000;
     drawChain(first, 2);
     first.at(40, [&] { EXPECT_FALSE(recoveryExists()) << "written before its period"; });
-    first.at(80, [&] { EXPECT_TRUE(eventually([&] { return recoveryExists(); })) << "no write after its period"; });
+    // Headless frames take microseconds: the test waits for the writer's
+    // thread to be done, so the next write is not put off by one still running.
+    first.at(80, [&] {
+        EXPECT_TRUE(eventually([&] { return recoveryExists() && writerIdle(first.editor); })) << "no write after its period";
+    });
     first.at(81, [&] { std::filesystem::remove(recoveryFile()); });
     first.key(82, keyP);
     first.key(90, keyP);  // the run ends: written at once, not a period later
@@ -315,7 +321,7 @@ TEST_F(recovery, anUnwritableStateFolderGivesAMessage) {
     s.editor.recovery.periodMs = 200;
     s.at(1, [&] { EXPECT_NE(s.editor.statusMessage.find("cannot be kept"), std::string::npos); });
     drawChain(s, 2);
-    s.at(40, [&] { EXPECT_TRUE(eventually([&] { return !s.editor.recovery.writer.busy() || s.editor.recovery.writer.ready(); })); });
+    s.at(40, [&] { EXPECT_TRUE(eventually([&] { return writerIdle(s.editor); })); });
     s.at(42, [&] { EXPECT_NE(s.editor.statusMessage.find("could not be kept"), std::string::npos); });
     s.closeWindow(45);
     s.run();

@@ -35,5 +35,34 @@ TEST(filesRunner, unreadableOrUnwritableFiguresFail) {
     EXPECT_EQ(slurp(folder / "notes.txt"), "not a figure\n");
 }
 
+// A disk that fails part-way through a figure ("Open" of a large file): the
+// file is refused, and the figure and its name stay, so the "Save" that
+// follows writes the figure to its own file and leaves the other whole.
+TEST(filesRunner, aReadThatFailsPartWayRefusesTheFile) {
+    scratchFolder folder;
+    const std::string failing = folder / "failing.fig";
+    const std::string grid = slurp(std::string(TUMBLA_SOURCE_DIR) + "/figures/turned-grid-100.fig");
+    spill(failing, grid);
+    const std::string mine = folder / "mine.fig";
+    spill(mine, slurp(fixturePath("everyKind.fig")));
+    // Open (window y 537) answered with the failing file, then Save (y 597).
+    spill(folder / "script", "0 dialog " + failing +
+                                 "\n1 mouse-move 900 537\n1 button-down 1\n2 button-up 1\n2 mouse-move 20 650\n"
+                                 "4 mouse-move 900 597\n4 button-down 1\n5 button-up 1\n5 mouse-move 20 650\n");
+    const std::string runner = std::string(TUMBLA_BINARY_DIR) + "/tumbla-run";
+    const std::string failingDisk = std::string("LD_PRELOAD='") + TUMBLA_BINARY_DIR +
+                                    "/libtumbla_failing_read.so' TUMBLA_FAILING_FILE=/failing.fig "
+                                    "TUMBLA_FAIL_AFTER=100000 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+    ASSERT_EQ(std::system((failingDisk + runner + " --open '" + mine + "' --script '" + (folder / "script") +
+                           "' --frames 8 --save '" + (folder / "out.fig") + "'")
+                              .c_str()),
+              0);
+    spill(folder / "untouched.fig", slurp(fixturePath("everyKind.fig")));
+    ASSERT_EQ(runRunner({"--open", folder / "untouched.fig", "--frames", "8", "--save", folder / "reference.fig"}), 0);
+    EXPECT_TRUE(slurp(failing) == grid) << "the failing file was written over";
+    EXPECT_TRUE(slurp(folder / "out.fig") == slurp(folder / "reference.fig")) << "the figure changed";
+    EXPECT_EQ(slurp(mine).substr(0, 3), "2\r\n");
+}
+
 }  // namespace
 }  // namespace tumbla::fixtures
