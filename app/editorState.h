@@ -106,6 +106,7 @@ public:
     void pollQuit();
     void frameLoop();
     bool runFrame();  // one frame, steps 1 to 26; true when Escape is down after it
+    bool escapeQuits();
     void updateTitle();
     void updateTimeStep();
     void enforceDrawWhenEmpty();
@@ -157,6 +158,9 @@ public:
     // the machine (or the process's limit) has when it is 0.
     std::size_t readBudget = 0;
     std::size_t readMemoryShare() const;
+    // A read that takes long shows its progress; false when Escape cancels it.
+    bool showReadProgress(const std::string& path, double fraction, int startedAt);
+    bool escapeAnswered = false;  // Escape cancelled something: it quits only once let go
 
     // --- File commands (files/fileCommands.cpp) ---
     void saveFile();

@@ -45,7 +45,14 @@ bool editorState::runFrame() {
     waitForNextFrame();
     endFrameHistory();
     keepUnsavedWork();
-    return io.keyDown(keyEscape);
+    return escapeQuits();
+}
+
+bool editorState::escapeQuits() {
+    // The Escape that cancelled a long read is still down: it must not also
+    // end the program.
+    if (escapeAnswered) escapeAnswered = io.keyDown(keyEscape);
+    return !escapeAnswered && io.keyDown(keyEscape);
 }
 
 void editorState::updateTitle() {

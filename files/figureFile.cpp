@@ -204,7 +204,11 @@ class lineReader {
 public:
     static constexpr std::size_t maxKept = 4096;
 
-    explicit lineReader(int fd) : fd(fd) { line.reserve(maxKept); }
+    explicit lineReader(int fd) : fd(fd) {
+        line.reserve(maxKept);
+        struct stat st;
+        if (fstat(fd, &st) == 0 && st.st_size > 0) size = static_cast<std::uint64_t>(st.st_size);
+    }
 
     // The next line; an empty line once the file is exhausted.
     std::string_view next() {
@@ -228,6 +232,9 @@ public:
 
     // The errno of a read that failed, which ends the reading; 0 when none did.
     int readError() const { return failedWith; }
+
+    // What share of the file has been read, for a long read's progress.
+    double fractionRead() const { return size > 0 ? static_cast<double>(consumed) / static_cast<double>(size) : 1.0; }
 
 private:
     static constexpr std::size_t unknown = ~std::size_t{0};
@@ -269,6 +276,7 @@ private:
             }
             pos = 0;
             len = static_cast<std::size_t>(n);
+            consumed += len;
             lfAt = nulAt = unknown;
             return true;
         }
@@ -279,6 +287,7 @@ private:
     char block[1 << 16];
     std::size_t pos = 0, len = 0;
     std::size_t lfAt = unknown, nulAt = unknown;
+    std::uint64_t consumed = 0, size = 0;
     bool exhausted = false;
     int failedWith = 0;
     std::string line;
@@ -379,6 +388,18 @@ struct figureReading {
     // match would, in constant time.
     std::unordered_map<int, ball*> byNumber;
     bool tooLarge = false;
+    bool cancelled = false;
+    const std::string& path;
+    int startedAt;
+    unsigned records = 0;
+
+    // Every so many records, a long read shows how far it is and may be
+    // cancelled; the clock is not asked at every record.
+    bool goesOn() {
+        if ((++records & 1023) != 0) return true;
+        cancelled = !editor.showReadProgress(path, in.fractionRead(), startedAt);
+        return !cancelled;
+    }
 
     int integer() { return integerFromText(in.next()); }
     double real() { return realFromText(in.next()); }
@@ -482,7 +503,7 @@ struct figureReading {
                     break;
                 case recordKind::none: break;  // empty lines and anything else
             }
-        } while (!tooLarge && !in.atEnd());
+        } while (!tooLarge && goesOn() && !in.atEnd());
     }
 
     // Puts the least x and the least y of the added ball centres on the
@@ -522,12 +543,26 @@ std::size_t memoryShare() {
     return most / 2;
 }
 
+constexpr int progressAfterMillisecs = 500;
+
 // Why a file could not be read, for the status line.
 std::string readFailure(const std::string& path, const std::string& why) {
     return "Cannot open " + path + ": " + why;
 }
 
 }  // namespace
+
+bool editorState::showReadProgress(const std::string& path, double fraction, int startedAt) {
+    if (io.millisecs() - startedAt < progressAfterMillisecs) return true;
+    const std::string text = "Reading " + path + ": " + std::to_string(static_cast<int>(fraction * 100.0)) +
+                             "% (Escape cancels)";
+    io.clearScreen();
+    io.setScale(1, 1);
+    io.setColour(255, 255, 255);
+    io.drawText(text, (displayWidth - static_cast<double>(io.textWidth(text))) / 2, displayHeight / 2.0);
+    io.present();
+    return !io.keyDown(keyEscape);
+}
 
 std::size_t editorState::readMemoryShare() const { return readBudget != 0 ? readBudget : memoryShare(); }
 
@@ -548,7 +583,7 @@ bool editorState::readFigureFile(readMode how, const std::string& path) {
         lineReader in(fd);
         if (in.next() == "2") {
             figureReading reading{*this, in, !replace, replace ? 0LL : static_cast<long long>(fig.allBalls.size()),
-                                  readMemoryShare(), {}, {}};
+                                  readMemoryShare(), {}, {}, false, false, chosen, io.millisecs()};
             try {
                 if (!replace) {
                     reading.byNumber.reserve(fig.allBalls.size());
@@ -559,6 +594,9 @@ bool editorState::readFigureFile(readMode how, const std::string& path) {
                     showStatus(readFailure(chosen, std::string("reading failed: ") + std::strerror(in.readError())));
                 } else if (reading.tooLarge) {
                     showStatus(readFailure(chosen, "the figure is too large for this machine's memory"));
+                } else if (reading.cancelled) {
+                    showStatus("Opening " + chosen + " was cancelled");
+                    escapeAnswered = true;
                 } else {
                     if (!replace) reading.placeAtViewCentre();
                     if (replace) {

@@ -1,0 +1,64 @@
+// A long read keeps the window alive: past half a second it shows how far
+// it is, and Escape cancels it, leaving the figure as it was and the program
+// running.
+#include "tests/scenario/editing_harness.h"
+#include "tests/unit/files_testing.h"
+
+namespace tumbla::fixtures {
+namespace {
+
+// A clock that runs fast (every reading of it 50 ms later), and a user who
+// presses Escape once the progress has been shown a few times.
+struct slowDiskPlatform : headlessPlatform {
+    int escapeAfterPresents = -1;
+    int millisecs() override { return clock += 50; }
+    void present() override {
+        headlessPlatform::present();
+        if (presents == escapeAfterPresents) pressKey(keyEscape);
+    }
+};
+
+std::string figureOfBalls(int count) {
+    std::string text = "2\r\n";
+    for (int i = 1; i <= count; ++i)
+        text += "New Ball \r\n" + std::to_string(i) + "\r\n1.0\r\n" + std::to_string(i % 500) + ".0\r\n" +
+                std::to_string(i / 500) + ".0\r\n3.0\r\n1\r\n0\r\n0\r\n300\r\n1\r\n2\r\n3\r\nnormal\r\n0\r\n\r\n\r\n";
+    return text;
+}
+
+TEST(longRead, showsItsProgressAndEscapeCancelsIt) {
+    scratchFolder folder;
+    spill(folder / "big.fig", figureOfBalls(20000));
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "read to the end");
+        slowDiskPlatform io;
+        editorState editor(io);
+        prepareHeadlessEditor(editor, io, 1);
+        ASSERT_TRUE(editor.readFigureFile(readMode::replace, fixturePath("twoBalls.fig")));
+        io.presents = 0;
+        io.escapeAfterPresents = cancel ? 3 : -1;
+        EXPECT_EQ(editor.readFigureFile(readMode::replace, folder / "big.fig"), !cancel);
+        EXPECT_GE(io.presents, 3) << "no progress shown";
+        bool shown = false;
+        for (const drawCall& c : io.calls) shown |= c.text.starts_with("Reading " + (folder / "big.fig"));
+        EXPECT_TRUE(shown);
+        if (cancel) {
+            EXPECT_EQ(editor.fig.allBalls.size(), 2u);
+            EXPECT_EQ(editor.currentFileName, fixturePath("twoBalls.fig"));
+            EXPECT_NE(editor.statusMessage.find("cancelled"), std::string::npos);
+            // Escape is still down: the frame after the cancel does not quit,
+            // the first Escape after it does.
+            io.pressKey(keyEscape);
+            EXPECT_FALSE(editor.runFrame());
+            io.releaseKey(keyEscape);
+            EXPECT_FALSE(editor.runFrame());
+            io.pressKey(keyEscape);
+            EXPECT_TRUE(editor.runFrame());
+        } else {
+            EXPECT_EQ(editor.fig.allBalls.size(), 20000u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tumbla::fixtures
