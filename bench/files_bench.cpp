@@ -31,7 +31,7 @@ std::unique_ptr<world> largeFigure() {
     return w;
 }
 
-const std::string path = "/tmp/tumbla-files-bench.fig";
+const std::string path = "/tmp/tumbla-files-bench.tumbla";
 
 void writeLargeFigure(benchmark::State& state) {
     auto w = largeFigure();

@@ -77,8 +77,8 @@ void recoveryWrite(benchmark::State& state) {
     w.ed.captureFigure(snapshot);
     const sessionState session = w.ed.currentSession();
     std::string error;
-    for (auto _ : state) writeRecoveryFile(snapshot, session, w.folder + "/written.fig", error);
-    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(w.folder + "/written.fig")) / (1 << 20);
+    for (auto _ : state) writeRecoveryFile(snapshot, session, w.folder + "/written.tumbla", error);
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(w.folder + "/written.tumbla")) / (1 << 20);
 }
 BENCHMARK(recoveryWrite)->Iterations(3)->Unit(benchmark::kMillisecond);
 

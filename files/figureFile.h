@@ -9,7 +9,7 @@
 namespace tumbla {
 
 // The name figure files are given by default; any name reads.
-inline constexpr std::string_view figureFileExtension = ".fig";
+inline constexpr std::string_view figureFileExtension = ".tumbla";
 
 // The file dialogs' filter for figure files (every dialog also offers all files).
 std::string figureFileFilter();

@@ -17,7 +17,7 @@ if [ $# -lt 2 ]; then
 fi
 cmake --build "$build" --target figureReader_fuzz -j"$(nproc)"
 mkdir -p "$build/corpus" "$build/seeds"
-cp "$root"/tests/fixtures/*.fig "$build/seeds/"
+cp "$root"/tests/fixtures/*.tumbla "$build/seeds/"
 echo "fuzzing the figure reader for $seconds s"
 cd "$build"
 ASAN_OPTIONS=detect_leaks=1 ./figureReader_fuzz -max_total_time="$seconds" -max_len=1048576 \

@@ -72,7 +72,7 @@ shotUntil 5 140 300 "120 120 120"
 
 # Draw mode, the top-left ball of the box selected (world (120, 250) is
 # window pixel (510, 250) in the start-up view), so the toolbar shows its rows.
-openSample rope-bridge.fig
+openSample rope-bridge.tumbla
 xdotool mousemove --window "$wid" 510 250 click 1
 xdotool mousemove --window "$wid" 1000 690
 sleep 0.5
@@ -81,14 +81,14 @@ picture "$docs/draw-mode.png"
 # The soft wheel drops onto its ramp and rolls: sixty snapshots
 # of the drawing area by one import (a new import per picture is slower),
 # played back at the pace they were taken.
-openSample soft-wheel.fig
+openSample soft-wheel.tumbla
 pressP
 started=$(date +%s%N)
 import -window "$wid" -snaps 60 -crop 780x700+0+0 +repage "$WORK/fall.miff"
 took=$(( ($(date +%s%N) - started) / 1000000 ))
 pressP
 
-openSample soft-pile.fig
+openSample soft-pile.tumbla
 pressP
 sleep 2
 picture "$docs/play-mode.png"

@@ -246,10 +246,10 @@ struct sample {
 };
 
 const sample samples[] = {
-    {"jelly-square.fig", jellySquare}, {"soft-wheel.fig", softWheel},
-    {"rope-bridge.fig", ropeBridge},   {"climb-and-jump.fig", climbAndJump},
-    {"soft-pile.fig", softPile},       {"turned-grid-100.fig", turnedGrid},
-    {"every-kind.fig", everyKind},
+    {"jelly-square.tumbla", jellySquare}, {"soft-wheel.tumbla", softWheel},
+    {"rope-bridge.tumbla", ropeBridge},   {"climb-and-jump.tumbla", climbAndJump},
+    {"soft-pile.tumbla", softPile},       {"turned-grid-100.tumbla", turnedGrid},
+    {"every-kind.tumbla", everyKind},
 };
 
 }  // namespace

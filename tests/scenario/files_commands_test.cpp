@@ -12,7 +12,7 @@ namespace {
 struct fileCommands : editingHarness {
     scratchFolder folder;
     toolbarPanel& bar() { return *editor.toolbar; }
-    const std::string twoBalls = fixturePath("twoBalls.fig");
+    const std::string twoBalls = fixturePath("twoBalls.tumbla");
 
     void answer(const std::string& path) { io.dialogAnswers.push_back(path); }
 
@@ -31,15 +31,15 @@ TEST_F(fileCommands, openThenSaveAsNamesTheFigure) {
     EXPECT_EQ(io.currentTitle, "Tumbla Editor 55 - " + twoBalls);
     ASSERT_EQ(editor.fig.allBalls.size(), 2u);
 
-    answer(folder / "copy.fig");
+    answer(folder / "copy.tumbla");
     press(bar().saveAsButton);
     EXPECT_EQ(lastDialog().prompt, "Save as:");
     EXPECT_TRUE(lastDialog().save);
     EXPECT_EQ(lastDialog().initialPath, twoBalls);
-    EXPECT_EQ(editor.currentFileName, folder / "copy.fig");
-    EXPECT_EQ(io.currentTitle, "Tumbla Editor 55 - " + folder / "copy.fig");
-    ASSERT_TRUE(editor.writeFigureFile(folder / "expected.fig", figurePart::everything, headerStyle::spaced));
-    EXPECT_EQ(slurp(folder / "copy.fig"), slurp(folder / "expected.fig"));
+    EXPECT_EQ(editor.currentFileName, folder / "copy.tumbla");
+    EXPECT_EQ(io.currentTitle, "Tumbla Editor 55 - " + folder / "copy.tumbla");
+    ASSERT_TRUE(editor.writeFigureFile(folder / "expected.tumbla", figurePart::everything, headerStyle::spaced));
+    EXPECT_EQ(slurp(folder / "copy.tumbla"), slurp(folder / "expected.tumbla"));
     EXPECT_EQ(bar().saveLabel, "Save");  // Save As shows no "Saved!"
 
     // Revert reads the new name back, without a dialog.
@@ -55,38 +55,38 @@ TEST_F(fileCommands, saveWithoutANameIsSaveAsWithoutSaved) {
     answer(twoBalls);
     press(bar().addObjectButton);
     EXPECT_EQ(editor.currentFileName, "");
-    answer(folder / "new.fig");
+    answer(folder / "new.tumbla");
     press(bar().saveButton);
     EXPECT_EQ(lastDialog().prompt, "Save as:");
     // A new figure's name: in the folder of the file chosen last, with the
     // figure files' extension; the dialog offers figure files first.
-    EXPECT_EQ(lastDialog().initialPath, std::filesystem::path(twoBalls).parent_path() / "untitled.fig");
-    EXPECT_EQ(lastDialog().filter, "Figure files | *.fig");
-    EXPECT_EQ(editor.currentFileName, folder / "new.fig");
+    EXPECT_EQ(lastDialog().initialPath, std::filesystem::path(twoBalls).parent_path() / "untitled.tumbla");
+    EXPECT_EQ(lastDialog().filter, "Figure files | *.tumbla");
+    EXPECT_EQ(editor.currentFileName, folder / "new.tumbla");
     EXPECT_EQ(bar().saveLabel, "Save");
-    EXPECT_TRUE(std::filesystem::exists(folder / "new.fig"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "new.tumbla"));
 }
 
 TEST_F(fileCommands, saveShowsSavedAndHoldingRWritesPlainHeaders) {
-    spill(folder / "mine.fig", slurp(twoBalls));
-    open(folder / "mine.fig");
+    spill(folder / "mine.tumbla", slurp(twoBalls));
+    open(folder / "mine.tumbla");
     keyDown(82);
     press(bar().saveButton);
     keyUp(82);
     EXPECT_EQ(bar().saveLabel, "Saved!");
-    const std::string plain = slurp(folder / "mine.fig");
+    const std::string plain = slurp(folder / "mine.tumbla");
     EXPECT_EQ(plain.find("New Ball \r\n"), std::string::npos);
     EXPECT_NE(plain.find("New Link\r\n"), std::string::npos);
     // Saved again without R: the trailing blanks are back, and both forms
     // open as the same figure.
     press(bar().saveButton);
-    const std::string spaced = slurp(folder / "mine.fig");
+    const std::string spaced = slurp(folder / "mine.tumbla");
     EXPECT_NE(spaced.find("New Link \r\n"), std::string::npos);
-    spill(folder / "plain.fig", plain);
-    open(folder / "plain.fig");
-    answer(folder / "again.fig");
+    spill(folder / "plain.tumbla", plain);
+    open(folder / "plain.tumbla");
+    answer(folder / "again.tumbla");
     press(bar().saveAsButton);
-    EXPECT_EQ(slurp(folder / "again.fig"), spaced);
+    EXPECT_EQ(slurp(folder / "again.tumbla"), spaced);
 }
 
 TEST_F(fileCommands, cancelledDialogsKeepFigureAndName) {
@@ -140,18 +140,18 @@ TEST_F(fileCommands, saveObjectOnScreenWritesTheActiveSet) {
         addLink(editor, p, q)->restLength = 50.0;
     addLink(editor, b, c, 6.0, entityKind::virtualLink);
     editor.fig.regroup();
-    editor.currentFileName = folder / "scene.fig";
+    editor.currentFileName = folder / "scene.tumbla";
     frames(1);
 
-    answer(folder / "part.fig");
+    answer(folder / "part.tumbla");
     press(bar().saveOnScreenButton);
     EXPECT_EQ(lastDialog().prompt, "Save (onscreen stuff only) as:");
     // Never the current file's name, which Enter would replace with a part.
-    EXPECT_EQ(lastDialog().initialPath, folder / "scene-on-screen.fig");
-    EXPECT_EQ(editor.currentFileName, folder / "scene.fig");
-    EXPECT_EQ(io.currentTitle, "Tumbla Editor 55 - " + folder / "scene.fig");
+    EXPECT_EQ(lastDialog().initialPath, folder / "scene-on-screen.tumbla");
+    EXPECT_EQ(editor.currentFileName, folder / "scene.tumbla");
+    EXPECT_EQ(io.currentTitle, "Tumbla Editor 55 - " + folder / "scene.tumbla");
 
-    const std::string part = slurp(folder / "part.fig");
+    const std::string part = slurp(folder / "part.tumbla");
     EXPECT_EQ(part.find("New Virtual Link"), std::string::npos);
     EXPECT_EQ(part.find("90000."), std::string::npos);
     EXPECT_NE(part.find("New Link \r\n5\r\n6\r\n"), std::string::npos);  // whole-figure numbers
@@ -159,7 +159,7 @@ TEST_F(fileCommands, saveObjectOnScreenWritesTheActiveSet) {
     press(bar().newLevelButton);
     editor.viewCentreX = 20.0;
     editor.viewCentreY = 400.0;
-    answer(folder / "part.fig");
+    answer(folder / "part.tumbla");
     press(bar().addObjectButton);
     ASSERT_EQ(editor.fig.allBalls.size(), 4u);
     EXPECT_TRUE(editor.fig.virtualLinks.empty());
@@ -181,8 +181,8 @@ TEST_F(fileCommands, saveObjectOnScreenWritesTheActiveSet) {
 TEST_F(fileCommands, failedSavesSaySoAndLoseNothing) {
     spill(folder / "file.txt", "a file, not a folder");
     std::filesystem::create_directory(folder / "dir");
-    spill(folder / "old.fig", slurp(twoBalls));
-    open(folder / "old.fig");
+    spill(folder / "old.tumbla", slurp(twoBalls));
+    open(folder / "old.tumbla");
     editor.fig.allBalls[0]->anchorX = 1.0;
 
     struct rlimit saved;
@@ -200,7 +200,7 @@ TEST_F(fileCommands, failedSavesSaySoAndLoseNothing) {
     diskFull(false);
     EXPECT_EQ(bar().saveLabel, "Save failed!");
     EXPECT_NE(editor.statusMessage.find("writing failed: File too large"), std::string::npos) << editor.statusMessage;
-    EXPECT_EQ(slurp(folder / "old.fig"), slurp(twoBalls));
+    EXPECT_EQ(slurp(folder / "old.tumbla"), slurp(twoBalls));
     EXPECT_EQ(editor.fig.allBalls[0]->anchorX, 1.0);
     frames(60);
     EXPECT_EQ(bar().saveLabel, "Save");
@@ -209,7 +209,7 @@ TEST_F(fileCommands, failedSavesSaySoAndLoseNothing) {
         answer(target);
         press(bar().saveAsButton);
         EXPECT_EQ(bar().saveLabel, "Save failed!") << target;
-        EXPECT_EQ(editor.currentFileName, folder / "old.fig") << target;
+        EXPECT_EQ(editor.currentFileName, folder / "old.tumbla") << target;
         frames(60);
         answer(target);
         press(bar().saveOnScreenButton);
@@ -228,7 +228,7 @@ TEST_F(fileCommands, failedSavesSaySoAndLoseNothing) {
 TEST_F(fileCommands, aFigureBeyondTheMemoryShareIsRefused) {
     open(twoBalls);
     editor.readBudget = 4096;
-    open(std::string(TUMBLA_SOURCE_DIR) + "/figures/jelly-square.fig");
+    open(std::string(TUMBLA_SOURCE_DIR) + "/figures/jelly-square.tumbla");
     EXPECT_EQ(editor.fig.allBalls.size(), 2u);
     EXPECT_EQ(editor.currentFileName, twoBalls);
     EXPECT_NE(editor.statusMessage.find("too large"), std::string::npos) << editor.statusMessage;

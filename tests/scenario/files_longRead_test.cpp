@@ -34,7 +34,7 @@ TEST(longRead, showsItsProgressAndEscapeCancelsIt) {
         slowDiskPlatform io;
         editorState editor(io);
         prepareHeadlessEditor(editor, io, 1);
-        ASSERT_TRUE(editor.readFigureFile(readMode::replace, fixturePath("twoBalls.fig")));
+        ASSERT_TRUE(editor.readFigureFile(readMode::replace, fixturePath("twoBalls.tumbla")));
         io.presents = 0;
         io.escapeAfterPresents = cancel ? 3 : -1;
         EXPECT_EQ(editor.readFigureFile(readMode::replace, folder / "big.fig"), !cancel);
@@ -44,7 +44,7 @@ TEST(longRead, showsItsProgressAndEscapeCancelsIt) {
         EXPECT_TRUE(shown);
         if (cancel) {
             EXPECT_EQ(editor.fig.allBalls.size(), 2u);
-            EXPECT_EQ(editor.currentFileName, fixturePath("twoBalls.fig"));
+            EXPECT_EQ(editor.currentFileName, fixturePath("twoBalls.tumbla"));
             EXPECT_NE(editor.statusMessage.find("cancelled"), std::string::npos);
             // Escape is still down: the frame after the cancel does not quit,
             // the first Escape after it does.

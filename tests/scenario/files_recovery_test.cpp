@@ -126,7 +126,7 @@ bool writerIdle(editorState& e) { return !e.recovery.writer.busy() || e.recovery
 
 struct recovery : ::testing::Test {
     scratchFolder folder;
-    std::string recoveryFile() const { return folder / "recovery.fig"; }
+    std::string recoveryFile() const { return folder / "recovery.tumbla"; }
     bool recoveryExists() const { return std::filesystem::exists(recoveryFile()); }
 
     // Opens a sample through the "Open" dialog at the given frame.
@@ -147,7 +147,7 @@ struct recovery : ::testing::Test {
 // to the bit, and it plays on exactly as the first run would have.
 TEST_F(recovery, quittingInPlayBringsTheFigureBackToTheBit) {
     session first(folder.path);
-    openAt(first, 1, std::string(TUMBLA_SOURCE_DIR) + "/figures/soft-wheel.fig");
+    openAt(first, 1, std::string(TUMBLA_SOURCE_DIR) + "/figures/soft-wheel.tumbla");
     first.key(5, keyP);
     first.closeWindow(60);
     first.run();
@@ -172,7 +172,7 @@ TEST_F(recovery, quittingInPlayBringsTheFigureBackToTheBit) {
     }
     second.at(1, [&] {
         EXPECT_EQ(second.editor.mode, figureMode::play);
-        EXPECT_EQ(second.io.currentTitle, "*Tumbla Editor 55 - " + std::string(TUMBLA_SOURCE_DIR) + "/figures/soft-wheel.fig");
+        EXPECT_EQ(second.io.currentTitle, "*Tumbla Editor 55 - " + std::string(TUMBLA_SOURCE_DIR) + "/figures/soft-wheel.tumbla");
         EXPECT_NE(second.editor.statusMessage.find("was restored"), std::string::npos);
     });
     second.escape(91);
@@ -220,7 +220,7 @@ TEST_F(recovery, everyWayOfQuittingKeepsTheDrawing) {
 // the saved figure takes the mark away, and with it the recovery file.
 TEST_F(recovery, theCaptionMarksUnsavedChanges) {
     session s(folder.path);
-    const std::string saved = folder / "chain.fig";
+    const std::string saved = folder / "chain.tumbla";
     s.at(1, [&] { EXPECT_EQ(s.io.currentTitle, "Tumbla Editor 55 - "); });
     drawChain(s, 2);
     s.at(12, [&] { EXPECT_EQ(s.io.currentTitle, "*Tumbla Editor 55 - "); });
@@ -261,7 +261,7 @@ TEST_F(recovery, workIsKeptInTheBackgroundAndSurvivesAKill) {
     session second(folder.path);
     std::string restored;
     second.at(1, [&] { restored = stateBytes(second.editor); });
-    const std::string saved = folder / "chain.fig";
+    const std::string saved = folder / "chain.tumbla";
     second.at(2, [&] { second.io.dialogAnswers.push_back(saved); });
     second.press(2, &toolbarPanel::saveAsButton);
     second.at(10, [&] { EXPECT_TRUE(eventually([&] { return !recoveryExists(); })) << "kept after a save"; });
@@ -285,13 +285,13 @@ TEST_F(recovery, aDamagedRecoveryFileIsSetAside) {
     const std::vector<std::pair<std::string, std::string>> damages = {
         {"cut short", good.substr(0, good.size() - 40)},
         {"one character changed", changed},
-        {"a plain figure file", slurp(fixturePath("twoBalls.fig"))},
+        {"a plain figure file", slurp(fixturePath("twoBalls.tumbla"))},
         {"empty", ""},
     };
     for (const auto& [damage, bytes] : damages) {
         SCOPED_TRACE(damage);
         scratchFolder state;
-        spill(state / "recovery.fig", bytes);
+        spill(state / "recovery.tumbla", bytes);
         session s(state.path);
         s.at(1, [&] {
             EXPECT_TRUE(s.editor.fig.allBalls.empty());
@@ -309,7 +309,7 @@ TEST_F(recovery, aDamagedRecoveryFileIsSetAside) {
             EXPECT_EQ(slurp(entry.path()), bytes);
         }
         EXPECT_EQ(asides, 1);
-        EXPECT_NE(slurp(state / "recovery.fig"), bytes);  // the new work's
+        EXPECT_NE(slurp(state / "recovery.tumbla"), bytes);  // the new work's
     }
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 TEST(filesRunner, openThenSaveReproducesTheFile) {
     scratchFolder folder;
-    for (const char* name : {"twoBalls.fig", "everyKind.fig"}) {
+    for (const char* name : {"twoBalls.tumbla", "everyKind.tumbla"}) {
         const std::string out = folder / name;
         EXPECT_EQ(runRunner({"--open", fixturePath(name), "--frames", "0", "--save", out}), 0);
         EXPECT_EQ(slurp(out), slurp(fixturePath(name))) << name;
@@ -20,18 +20,18 @@ TEST(filesRunner, openThenSaveReproducesTheFile) {
 TEST(filesRunner, theProgramItself) {
     scratchFolder folder;
     const std::string command = std::string(TUMBLA_BINARY_DIR) + "/tumbla-run --open '" +
-                                fixturePath("everyKind.fig") + "' --frames 0 --save '" +
-                                (folder / "out.fig") + "'";
+                                fixturePath("everyKind.tumbla") + "' --frames 0 --save '" +
+                                (folder / "out.tumbla") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(slurp(folder / "out.fig"), slurp(fixturePath("everyKind.fig")));
+    EXPECT_EQ(slurp(folder / "out.tumbla"), slurp(fixturePath("everyKind.tumbla")));
 }
 
 TEST(filesRunner, unreadableOrUnwritableFiguresFail) {
     scratchFolder folder;
     spill(folder / "notes.txt", "not a figure\n");
     EXPECT_EQ(runRunner({"--open", folder / "notes.txt", "--frames", "0"}), 2);
-    EXPECT_EQ(runRunner({"--open", folder / "missing.fig", "--frames", "0"}), 2);
-    EXPECT_EQ(runRunner({"--frames", "0", "--save", folder / "notes.txt/x.fig"}), 1);
+    EXPECT_EQ(runRunner({"--open", folder / "missing.tumbla", "--frames", "0"}), 2);
+    EXPECT_EQ(runRunner({"--frames", "0", "--save", folder / "notes.txt/x.tumbla"}), 1);
     EXPECT_EQ(slurp(folder / "notes.txt"), "not a figure\n");
 }
 
@@ -41,10 +41,10 @@ TEST(filesRunner, unreadableOrUnwritableFiguresFail) {
 TEST(filesRunner, aReadThatFailsPartWayRefusesTheFile) {
     scratchFolder folder;
     const std::string failing = folder / "failing.fig";
-    const std::string grid = slurp(std::string(TUMBLA_SOURCE_DIR) + "/figures/turned-grid-100.fig");
+    const std::string grid = slurp(std::string(TUMBLA_SOURCE_DIR) + "/figures/turned-grid-100.tumbla");
     spill(failing, grid);
     const std::string mine = folder / "mine.fig";
-    spill(mine, slurp(fixturePath("everyKind.fig")));
+    spill(mine, slurp(fixturePath("everyKind.tumbla")));
     // Open (window y 537) answered with the failing file, then Save (y 597).
     spill(folder / "script", "0 dialog " + failing +
                                  "\n1 mouse-move 900 537\n1 button-down 1\n2 button-up 1\n2 mouse-move 20 650\n"
@@ -57,7 +57,7 @@ TEST(filesRunner, aReadThatFailsPartWayRefusesTheFile) {
                            "' --frames 8 --save '" + (folder / "out.fig") + "'")
                               .c_str()),
               0);
-    spill(folder / "untouched.fig", slurp(fixturePath("everyKind.fig")));
+    spill(folder / "untouched.fig", slurp(fixturePath("everyKind.tumbla")));
     ASSERT_EQ(runRunner({"--open", folder / "untouched.fig", "--frames", "8", "--save", folder / "reference.fig"}), 0);
     EXPECT_TRUE(slurp(failing) == grid) << "the failing file was written over";
     EXPECT_TRUE(slurp(folder / "out.fig") == slurp(folder / "reference.fig")) << "the figure changed";

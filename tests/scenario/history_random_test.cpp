@@ -28,7 +28,7 @@ TEST(historyRandom, sharedPartsStayTrueAndEverythingUndoesAndRedoes) {
     const int keys[] = {keyLeftControl, keyShift, 'A', 'R', 'D', 'N', 'B', 'P', 'V', 'Z', 'Y', keyDelete};
 
     auto save = [&] {
-        const std::string path = folder / "figure.fig";
+        const std::string path = folder / "figure.tumbla";
         EXPECT_TRUE(editor.writeFigureFile(path, figurePart::everything, headerStyle::spaced));
         return slurp(path);
     };

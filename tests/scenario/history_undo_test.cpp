@@ -24,7 +24,7 @@ struct figureState {
 // selected, the pointer on grey toolbar space.
 struct undoRedo : editingHarness {
     scratchFolder folder;
-    const std::string twoBalls = fixturePath("twoBalls.fig");
+    const std::string twoBalls = fixturePath("twoBalls.tumbla");
 
     void SetUp() override {
         editingHarness::SetUp();
@@ -48,7 +48,7 @@ struct undoRedo : editingHarness {
 
     figureState state() {
         figureState s;
-        const std::string path = folder / "state.fig";
+        const std::string path = folder / "state.tumbla";
         EXPECT_TRUE(editor.writeFigureFile(path, figurePart::everything, headerStyle::spaced));
         s.file = slurp(path);
         for (const ball* b : editor.fig.allBalls)
@@ -318,7 +318,7 @@ TEST_F(undoRedo, theFileNameGoesBackOnlyWithTheStepThatChangedIt) {
     press(bar().openButton);
     ASSERT_EQ(editor.currentFileName, twoBalls);
     control('R');
-    const std::string copy = folder / "copy.fig";
+    const std::string copy = folder / "copy.tumbla";
     io.dialogAnswers.push_back(copy);
     press(bar().saveAsButton);
     ASSERT_EQ(editor.currentFileName, copy);
@@ -342,12 +342,12 @@ TEST_F(undoRedo, fileCommandsThatReadNothingLeaveNoStep) {
     EXPECT_EQ(history().undoSteps.size(), steps);
     press(bar().revertButton);     // no current file
     EXPECT_EQ(history().undoSteps.size(), steps);
-    io.dialogAnswers.push_back(folder / "missing.fig");
+    io.dialogAnswers.push_back(folder / "missing.tumbla");
     press(bar().openButton);
     EXPECT_EQ(history().undoSteps.size(), steps);
     EXPECT_EQ(history().redoSteps.size(), 1u) << "nothing happened, so the redo step stays";
 
-    const std::string mine = folder / "mine.fig";
+    const std::string mine = folder / "mine.tumbla";
     io.dialogAnswers.push_back(mine);
     press(bar().saveAsButton);  // no step either
     EXPECT_EQ(history().undoSteps.size(), steps);

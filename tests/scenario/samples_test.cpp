@@ -33,7 +33,7 @@ std::vector<std::string> sampleNames() {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(samplesFolder, error))
-        if (entry.path().extension() == ".fig") names.push_back(entry.path().filename().string());
+        if (entry.path().extension() == ".tumbla") names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -148,14 +148,14 @@ TEST_P(sampleFigure, opensPlaysAndSavesBack) {
     EXPECT_EQ(figure.size(), opened) << "something fell out of the world";
 
     scratchFolder folder;
-    const std::string saved = folder / "saved.fig";
+    const std::string saved = folder / "saved.tumbla";
     figure.ed.numberBalls();
     ASSERT_TRUE(figure.ed.writeFigureFile(saved, figurePart::everything, headerStyle::spaced));
     openedFigure again(saved);
     ASSERT_TRUE(again.read);
     EXPECT_EQ(again.size(), opened);
-    ASSERT_TRUE(again.ed.writeFigureFile(folder / "again.fig", figurePart::everything, headerStyle::spaced));
-    EXPECT_TRUE(slurp(folder / "again.fig") == slurp(saved)) << "the saved figure reads back differently";
+    ASSERT_TRUE(again.ed.writeFigureFile(folder / "again.tumbla", figurePart::everything, headerStyle::spaced));
+    EXPECT_TRUE(slurp(folder / "again.tumbla") == slurp(saved)) << "the saved figure reads back differently";
 }
 
 // A snapshot is a value: written on another thread while the editor plays
@@ -168,7 +168,7 @@ TEST_P(sampleFigure, snapshotWritesTheBytesOfTheFigureItWasTakenFrom) {
     figure.ed.mode = figureMode::play;
     scratchFolder folder;
     for (int round = 0; round < 2; ++round) {
-        const std::string live = folder / "live.fig", written = folder / "snapshot.fig";
+        const std::string live = folder / "live.tumbla", written = folder / "snapshot.tumbla";
         ASSERT_TRUE(figure.ed.writeFigureFile(live, figurePart::everything, headerStyle::spaced));
         figureSnapshot snapshot;
         figure.ed.captureFigure(snapshot);

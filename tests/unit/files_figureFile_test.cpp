@@ -28,9 +28,9 @@ struct figureFile : ::testing::Test {
 
     // Reads bytes as a file with replace and writes the figure back out.
     std::string rewrite(const std::string& bytes) {
-        spill(folder / "in.fig", bytes);
-        EXPECT_TRUE(editor.readFigureFile(readMode::replace, folder / "in.fig"));
-        return save("out.fig");
+        spill(folder / "in.tumbla", bytes);
+        EXPECT_TRUE(editor.readFigureFile(readMode::replace, folder / "in.tumbla"));
+        return save("out.tumbla");
     }
 };
 
@@ -77,20 +77,20 @@ void buildEveryKind(editorState& e) {
 
 TEST_F(figureFile, workedExampleIsWrittenToTheByte) {
     buildTwoBalls(editor);
-    EXPECT_EQ(save("two.fig"), slurp(fixturePath("twoBalls.fig")));
+    EXPECT_EQ(save("two.tumbla"), slurp(fixturePath("twoBalls.tumbla")));
 }
 
 TEST_F(figureFile, emptyFigureIsTheVersionLineAlone) {
-    EXPECT_EQ(save("empty.fig"), "2\r\n");
+    EXPECT_EQ(save("empty.tumbla"), "2\r\n");
     buildTwoBalls(editor);
-    EXPECT_TRUE(editor.readFigureFile(readMode::replace, folder / "empty.fig"));
+    EXPECT_TRUE(editor.readFigureFile(readMode::replace, folder / "empty.tumbla"));
     EXPECT_TRUE(editor.fig.allBalls.empty());
     EXPECT_TRUE(editor.fig.allLinks.empty());
 }
 
 TEST_F(figureFile, roundTripKeepsEveryStoredFieldToTheBit) {
     buildEveryKind(editor);
-    const std::string first = save("a.fig");
+    const std::string first = save("a.tumbla");
     // Fields as written, to compare after the read.
     struct snapshot {
         int number, anchored, rolls, colour[3];
@@ -102,7 +102,7 @@ TEST_F(figureFile, roundTripKeepsEveryStoredFieldToTheBit) {
         before.push_back({b->number, b->anchored, b->rolls, {b->colour[0], b->colour[1], b->colour[2]},
                           b->mass, b->x, b->y, b->radius, b->anchorX, b->anchorY, b->angleStrength,
                           b->kind});
-    editor.readFigureFile(readMode::replace, folder / "a.fig");
+    editor.readFigureFile(readMode::replace, folder / "a.tumbla");
     ASSERT_EQ(editor.fig.allBalls.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
         const ball& b = *editor.fig.allBalls[i];
@@ -128,17 +128,17 @@ TEST_F(figureFile, roundTripKeepsEveryStoredFieldToTheBit) {
     ASSERT_EQ(editor.fig.allTensions.size(), 1u);
     EXPECT_EQ(editor.fig.allTensions[0]->centre, editor.fig.allBalls[1]);
     EXPECT_EQ(editor.mainBall, nullptr);
-    EXPECT_EQ(editor.currentFileName, folder / "a.fig");
+    EXPECT_EQ(editor.currentFileName, folder / "a.tumbla");
     // Written again, the file is the same to the byte.
-    EXPECT_EQ(save("b.fig"), first);
+    EXPECT_EQ(save("b.tumbla"), first);
 }
 
 // Line ends and spacing the reader accepts: each variant of the written
 // file reads as the file itself.
 TEST_F(figureFile, variantsReadLikeTheWrittenForm) {
     buildEveryKind(editor);
-    const std::string written = save("a.fig");
-    const std::string plain = save("plain.fig", figurePart::everything, headerStyle::plain);
+    const std::string written = save("a.tumbla");
+    const std::string plain = save("plain.tumbla", figurePart::everything, headerStyle::plain);
     EXPECT_EQ(plain.find("New Ball \r"), std::string::npos);
     EXPECT_NE(plain.find("New Virtual Link\r\n"), std::string::npos);
     struct {
@@ -158,13 +158,13 @@ TEST_F(figureFile, variantsReadLikeTheWrittenForm) {
 }
 
 TEST_F(figureFile, truncatedRecordReadsMissingLinesAsEmpty) {
-    std::string two = slurp(fixturePath("twoBalls.fig"));
+    std::string two = slurp(fixturePath("twoBalls.tumbla"));
     // Cut ball 2 after its y value.
     std::size_t second = two.find("New Ball ", 10);
     std::size_t cut = second;
     for (int line = 0; line < 5; ++line) cut = two.find("\r\n", cut) + 2;
-    spill(folder / "cut.fig", two.substr(0, cut));
-    ASSERT_TRUE(editor.readFigureFile(readMode::replace, folder / "cut.fig"));
+    spill(folder / "cut.tumbla", two.substr(0, cut));
+    ASSERT_TRUE(editor.readFigureFile(readMode::replace, folder / "cut.tumbla"));
     ASSERT_EQ(editor.fig.allBalls.size(), 2u);
     const ball& b = *editor.fig.allBalls[1];
     EXPECT_EQ(b.x, 150.0);
@@ -176,13 +176,13 @@ TEST_F(figureFile, truncatedRecordReadsMissingLinesAsEmpty) {
 }
 
 TEST_F(figureFile, kindsAreChecked) {
-    std::string two = slurp(fixturePath("twoBalls.fig"));
+    std::string two = slurp(fixturePath("twoBalls.tumbla"));
     std::size_t firstKind = two.find("normal");
     two.replace(firstKind, 6, "stop");
     two.replace(two.rfind("normal"), 6, "stop");
     two.replace(two.find("normal"), 6, "Damaging");  // case matters
-    spill(folder / "k.fig", two);
-    editor.readFigureFile(readMode::replace, folder / "k.fig");
+    spill(folder / "k.tumbla", two);
+    editor.readFigureFile(readMode::replace, folder / "k.tumbla");
     EXPECT_EQ(editor.fig.allBalls[0]->kind, entityKind::normal);
     EXPECT_EQ(editor.fig.allBalls[1]->kind, entityKind::normal);
     EXPECT_EQ(editor.fig.allLinks[0]->kind, entityKind::stop);
@@ -197,8 +197,8 @@ TEST_F(figureFile, recordsNamingMissingBallsAreDropped) {
         "New Tension\n1\n2\n1\n\n\n"
         "New Virtual Link\n0\n2\n"
         "New Virtual Link\n2\n2\n";
-    spill(folder / "m.fig", fig);
-    ASSERT_TRUE(editor.readFigureFile(readMode::replace, folder / "m.fig"));
+    spill(folder / "m.tumbla", fig);
+    ASSERT_TRUE(editor.readFigureFile(readMode::replace, folder / "m.tumbla"));
     ASSERT_EQ(editor.fig.allLinks.size(), 1u);
     EXPECT_EQ(editor.fig.allLinks[0]->ballA, editor.fig.allBalls[1]);
     EXPECT_EQ(editor.fig.allTensions.size(), 1u);
@@ -210,8 +210,8 @@ TEST_F(figureFile, duplicateNumbersResolveToTheLaterBall) {
     const std::string fig =
         "2\nNew Ball\n5\n\n\n\n\n\n\n\n\n\n\n\n\n\nNew Ball\n5\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
         "New Link\n5\n5\n\n\n\n\n\n\n";
-    spill(folder / "d.fig", fig);
-    editor.readFigureFile(readMode::replace, folder / "d.fig");
+    spill(folder / "d.tumbla", fig);
+    editor.readFigureFile(readMode::replace, folder / "d.tumbla");
     ASSERT_EQ(editor.fig.allLinks.size(), 1u);
     EXPECT_EQ(editor.fig.allLinks[0]->ballA, editor.fig.allBalls[1]);
     EXPECT_EQ(editor.fig.allLinks[0]->ballB, editor.fig.allBalls[1]);
@@ -221,12 +221,12 @@ TEST_F(figureFile, duplicateNumbersResolveToTheLaterBall) {
 // Files that are refused or cannot be read change nothing but the selection.
 TEST_F(figureFile, refusedFilesLeaveTheFigure) {
     buildTwoBalls(editor);
-    editor.currentFileName = "mine.fig";
-    save("good.fig");
+    editor.currentFileName = "mine.tumbla";
+    save("good.tumbla");
     mkfifo((folder / "pipe").c_str(), 0600);  // would block a plain open
     spill(folder / "foreign.txt", "hello\r\nNew Ball \r\n1\r\n");
     spill(folder / "empty", "");
-    spill(folder / "version3", slurp(folder / "good.fig").replace(0, 1, "3"));
+    spill(folder / "version3", slurp(folder / "good.tumbla").replace(0, 1, "3"));
     const std::string refused[] = {folder / "foreign.txt", folder / "empty", folder / "version3",
                                    folder / "missing", folder.path, folder / "pipe", "/dev/zero"};
     for (const std::string& path : refused) {
@@ -235,21 +235,21 @@ TEST_F(figureFile, refusedFilesLeaveTheFigure) {
         EXPECT_FALSE(editor.readFigureFile(readMode::replace, path)) << path;
         EXPECT_EQ(editor.fig.allBalls.size(), 2u) << path;
         EXPECT_EQ(editor.fig.allLinks.size(), 1u) << path;
-        EXPECT_EQ(editor.currentFileName, "mine.fig") << path;
+        EXPECT_EQ(editor.currentFileName, "mine.tumbla") << path;
         EXPECT_EQ(editor.picked.selectedBall, nullptr);
         EXPECT_EQ(editor.picked.selectedLink, nullptr);
     }
 }
 
 TEST_F(figureFile, readOnlyFileIsRead) {
-    spill(folder / "ro.fig", slurp(fixturePath("twoBalls.fig")));
-    chmod((folder / "ro.fig").c_str(), 0444);
-    EXPECT_TRUE(editor.readFigureFile(readMode::replace, folder / "ro.fig"));
+    spill(folder / "ro.tumbla", slurp(fixturePath("twoBalls.tumbla")));
+    chmod((folder / "ro.tumbla").c_str(), 0444);
+    EXPECT_TRUE(editor.readFigureFile(readMode::replace, folder / "ro.tumbla"));
     EXPECT_EQ(editor.fig.allBalls.size(), 2u);
 }
 
 TEST_F(figureFile, hostileBytesReadWithoutHarm) {
-    const std::string two = slurp(fixturePath("twoBalls.fig"));
+    const std::string two = slurp(fixturePath("twoBalls.tumbla"));
     std::string binary;
     for (int i = 0; i < 70000; ++i) binary += static_cast<char>((i * 7919) & 0xff);
     struct {
@@ -264,8 +264,8 @@ TEST_F(figureFile, hostileBytesReadWithoutHarm) {
         {"huge exponents", replaceAll(two, "200.00000000000000", "-1e99999"), 2},
     };
     for (const auto& c : cases) {
-        spill(folder / "h.fig", c.bytes);
-        EXPECT_TRUE(editor.readFigureFile(readMode::replace, folder / "h.fig")) << c.name;
+        spill(folder / "h.tumbla", c.bytes);
+        EXPECT_TRUE(editor.readFigureFile(readMode::replace, folder / "h.tumbla")) << c.name;
         EXPECT_GE(editor.fig.allBalls.size(), c.balls) << c.name;
         for (ball* b : editor.fig.allBalls) EXPECT_TRUE(std::isfinite(b->x) && std::isfinite(b->y)) << c.name;
     }
@@ -280,7 +280,7 @@ TEST_F(figureFile, addingTwicePlacesBothCopiesAtTheViewCentre) {
     editor.viewCentreX = 1000.0;
     editor.viewCentreY = -40.0;
     for (int copy = 0; copy < 2; ++copy)
-        ASSERT_TRUE(editor.readFigureFile(readMode::add, fixturePath("twoBalls.fig")));
+        ASSERT_TRUE(editor.readFigureFile(readMode::add, fixturePath("twoBalls.tumbla")));
     ASSERT_EQ(editor.fig.allBalls.size(), 4u);
     ASSERT_EQ(editor.fig.allLinks.size(), 2u);
     for (int i = 0; i < 4; ++i) {
@@ -300,15 +300,15 @@ TEST_F(figureFile, addingTwicePlacesBothCopiesAtTheViewCentre) {
 }
 
 TEST_F(figureFile, pathFromTheOpenDialog) {
-    io.dialogAnswers.push_back(fixturePath("twoBalls.fig"));
+    io.dialogAnswers.push_back(fixturePath("twoBalls.tumbla"));
     EXPECT_TRUE(editor.readFigureFile(readMode::replace, ""));
     ASSERT_EQ(io.dialogs.size(), 1u);
     EXPECT_EQ(io.dialogs[0].prompt, "Open file:");
     EXPECT_FALSE(io.dialogs[0].save);
-    EXPECT_EQ(editor.lastFilePath, fixturePath("twoBalls.fig"));
-    EXPECT_EQ(editor.currentFileName, fixturePath("twoBalls.fig"));
+    EXPECT_EQ(editor.lastFilePath, fixturePath("twoBalls.tumbla"));
+    EXPECT_EQ(editor.currentFileName, fixturePath("twoBalls.tumbla"));
     EXPECT_FALSE(editor.readFigureFile(readMode::replace, ""));  // cancelled
-    EXPECT_EQ(io.dialogs[1].initialPath, fixturePath("twoBalls.fig"));
+    EXPECT_EQ(io.dialogs[1].initialPath, fixturePath("twoBalls.tumbla"));
     EXPECT_EQ(editor.lastFilePath, "");
     EXPECT_EQ(editor.fig.allBalls.size(), 2u);
 }
@@ -317,18 +317,18 @@ TEST_F(figureFile, pathFromTheOpenDialog) {
 
 TEST_F(figureFile, writingKeepsLinksAndPermissionsAndLeavesNoTemporaryFile) {
     buildTwoBalls(editor);
-    const std::string target = folder / "real.fig";
+    const std::string target = folder / "real.tumbla";
     spill(target, "old");
     chmod(target.c_str(), 0640);
-    ASSERT_EQ(symlink("real.fig", (folder / "alias.fig").c_str()), 0);
+    ASSERT_EQ(symlink("real.tumbla", (folder / "alias.tumbla").c_str()), 0);
     editor.numberBalls();
-    EXPECT_TRUE(editor.writeFigureFile(folder / "alias.fig", figurePart::everything, headerStyle::spaced));
+    EXPECT_TRUE(editor.writeFigureFile(folder / "alias.tumbla", figurePart::everything, headerStyle::spaced));
     struct stat st;
-    ASSERT_EQ(lstat((folder / "alias.fig").c_str(), &st), 0);
+    ASSERT_EQ(lstat((folder / "alias.tumbla").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(slurp(target), slurp(fixturePath("twoBalls.fig")));
+    EXPECT_EQ(slurp(target), slurp(fixturePath("twoBalls.tumbla")));
     EXPECT_EQ(folder.entries(), 2);
 }
 
@@ -349,7 +349,7 @@ TEST_F(figureFile, onScreenOnlyWritesTheActiveListsWithoutVirtualLinks) {
     editor.numberBalls();
     editor.fig.activeBalls = {editor.fig.allBalls[2], editor.fig.allBalls[3]};
     editor.fig.activeLinks = {editor.fig.allLinks[2]};
-    const std::string part = save("part.fig", figurePart::onScreen);
+    const std::string part = save("part.tumbla", figurePart::onScreen);
     EXPECT_EQ(part.find("New Virtual Link"), std::string::npos);
     EXPECT_EQ(part.find("New Tension"), std::string::npos);
     EXPECT_EQ(part.substr(0, 17), "2\r\nNew Ball \r\n3\r\n");

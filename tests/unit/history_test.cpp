@@ -71,7 +71,7 @@ TEST_F(historyParts, restoreGivesBackEveryFieldAndOrderWithoutRandomNumbers) {
     t->strength = odd[1];
     ed.fig.allTensions.push_back(t);
     figures::addVirtualLink(ed, ed.fig.allBalls[599], ed.fig.allBalls[1])->width = odd[1];
-    ed.currentFileName = "shown.fig";
+    ed.currentFileName = "shown.tumbla";
 
     std::vector<std::vector<std::uint64_t>> balls;
     for (const ball* b : ed.fig.allBalls) balls.push_back(ballBits(*b));

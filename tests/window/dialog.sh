@@ -10,8 +10,8 @@ command -v zenity > /dev/null || fail "zenity is missing: run scripts/setup.sh"
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 mkdir -p "$WORK/figs"
-figure="$WORK/figs/two balls;x.fig"
-cp "$root/tests/fixtures/twoBalls.fig" "$figure"
+figure="$WORK/figs/two balls;x.tumbla"
+cp "$root/tests/fixtures/twoBalls.tumbla" "$figure"
 
 clickOpen() { clickButton 537; }
 

@@ -11,7 +11,7 @@ command -v zenity > /dev/null || fail "zenity is missing: run scripts/setup.sh"
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 mkdir -p "$WORK/figs"
-figure="$WORK/figs/my 'fig' \"x\" \$(touch INJECTED).fig"
+figure="$WORK/figs/my 'fig' \"x\" \$(touch INJECTED).tumbla"
 
 # chooseFile TITLE: types the figure's full path into the dialog.
 chooseFile() {

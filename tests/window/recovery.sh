@@ -7,7 +7,7 @@ source "$(dirname "$0")/windowTest.bash"
 underXvfb "$@"
 command -v zenity > /dev/null || fail "zenity is missing: run scripts/setup.sh"
 
-recovery="$XDG_STATE_HOME/tumbla/recovery.fig"
+recovery="$XDG_STATE_HOME/tumbla/recovery.tumbla"
 
 startAndLeaveSplash() {
     startEditor "$BUILD/tumbla"
@@ -84,7 +84,7 @@ escapeAndWait
 
 # "Save As" onto an existing file: the dialog asks, and only a yes replaces it.
 mkdir -p "$WORK/figs"
-existing="$WORK/figs/existing.fig"
+existing="$WORK/figs/existing.tumbla"
 echo "precious" > "$existing"
 startAndLeaveSplash
 shotUntil 5 140 300 "120 120 120"
