@@ -13,7 +13,7 @@ editorState::editorState(platform& io) : io(io) {
     viewCentreY = (viewTop + viewBottom) / 2;
     frameMark = io.millisecs();
     toolbar = std::make_unique<toolbarPanel>(io);
-    lastFilePath = io.applicationDirectory();
+    lastFilePath = io.workingDirectory();
     lastFolderUsed = lastFilePath;
 }
 

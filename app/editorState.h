@@ -102,6 +102,7 @@ public:
     // --- Application shell (app/) ---
     void run();
     void openDisplay();
+    std::vector<std::string> assetFolders();  // where images and font are looked for, in order
     void showSplash();
     void pollQuit();
     void frameLoop();

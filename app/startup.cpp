@@ -1,7 +1,9 @@
 // From process start to the first editor frame: title, display, assets,
 // seed, splash.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/editorState.h"
 
@@ -11,17 +13,28 @@ namespace {
 
 const char* const splashText = "Tumbla Editor - soft-body figures";
 
-// A missing image would leave the splash and every ball undrawable: stop with
-// a message that names the file rather than run on without it.
-int requireImage(editorState& editor, const std::string& path) {
-    int image = editor.io.loadImage(path);
-    if (image < 0) {
-        std::string message = "Cannot load the image \"" + path +
-                               "\". It must be in the images folder next to the program.";
-        editor.io.showMessage("Tumbla Editor", message);
-        editor.io.exitProcess(1);
+// Where the assets are looked for, in order, for a message that names them.
+std::string folderList(const std::vector<std::string>& folders) {
+    std::string list;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (i > 0) list += i + 1 == folders.size() ? " and " : ", ";
+        list += folders[i];
     }
-    return image;
+    return list;
+}
+
+// A missing image would leave the splash and every ball undrawable: stop with
+// a message that names the file and the folders it was looked for in, rather
+// than run on without it.
+int requireImage(editorState& editor, const std::vector<std::string>& folders, const std::string& name) {
+    for (const std::string& folder : folders) {
+        const int image = editor.io.loadImage(folder + name);
+        if (image >= 0) return image;
+    }
+    editor.io.showMessage("Tumbla Editor", "Cannot load the image \"" + name + "\": looked for it in " +
+                                               folderList(folders) + ".");
+    editor.io.exitProcess(1);
+    return -1;  // not reached
 }
 
 }  // namespace
@@ -45,12 +58,25 @@ void editorState::openDisplay() {
     }
     displayWidth = 1024;
     displayHeight = 700;
-    ballImage = requireImage(*this, "images/cerchio200.png");
-    linkImage = requireImage(*this, "images/plat.png");
-    logoImage = requireImage(*this, "images/205275.png");
+    const std::vector<std::string> folders = assetFolders();
+    ballImage = requireImage(*this, folders, "cerchio200.png");
+    linkImage = requireImage(*this, folders, "plat.png");
+    logoImage = requireImage(*this, folders, "205275.png");
     io.centreImageHandle(ballImage);
     io.centreImageHandle(linkImage);
-    io.loadFont("images/VeraMono.ttf", 24);  // a fallback font stays current when this fails
+    // A fallback font stays current when no folder has this one.
+    for (const std::string& folder : folders)
+        if (io.loadFont(folder + "VeraMono.ttf", 24)) break;
+}
+
+std::vector<std::string> editorState::assetFolders() {
+    // Beside the program in a build folder; PREFIX/share/tumbla for a
+    // program installed in PREFIX/bin, wherever PREFIX is.
+    const std::filesystem::path program = io.applicationDirectory();
+    std::vector<std::string> folders;
+    for (const char* relative : {"images", TUMBLA_INSTALLED_ASSETS})
+        folders.push_back((program / relative / "").lexically_normal().string());
+    return folders;
 }
 
 void editorState::showSplash() {

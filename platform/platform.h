@@ -85,7 +85,8 @@ public:
     virtual void seedRandom(int seed) = 0;
     virtual double randomReal(double low, double high) = 0;  // uniform in [low, high)
     virtual int randomInt(int low, int high) = 0;             // uniform in [low, high]
-    virtual std::string applicationDirectory() = 0;
+    virtual std::string applicationDirectory() = 0;  // the folder that holds the program
+    virtual std::string workingDirectory() = 0;      // where relative paths resolve; never changed
     [[noreturn]] virtual void exitProcess(int status) = 0;
 };
 

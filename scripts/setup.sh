@@ -19,8 +19,3 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
 fi
-# The font comes from Debian's package; images are the project's own.
-root=$(cd "$(dirname "$0")/.." && pwd)
-if [ ! -f "$root/images/VeraMono.ttf" ]; then
-  cp /usr/share/fonts/truetype/ttf-bitstream-vera/VeraMono.ttf "$root/images/VeraMono.ttf"
-fi

@@ -178,6 +178,7 @@ void headlessPlatform::seedRandom(int seed) { random.seed(seed); }
 double headlessPlatform::randomReal(double low, double high) { return random.real(low, high); }
 int headlessPlatform::randomInt(int low, int high) { return random.integer(low, high); }
 std::string headlessPlatform::applicationDirectory() { return appDir; }
+std::string headlessPlatform::workingDirectory() { return workDir; }
 
 void headlessPlatform::exitProcess(int status) { throw processExit{status}; }
 

@@ -47,6 +47,7 @@ public:
     std::vector<std::string> missingFiles;  // loadImage/loadFont fail for these paths
     bool windowFails = false;
     std::string appDir = ".";
+    std::string workDir = ".";
 
     void pressKey(int code);
     void releaseKey(int code);
@@ -92,6 +93,7 @@ public:
     double randomReal(double low, double high) override;
     int randomInt(int low, int high) override;
     std::string applicationDirectory() override;
+    std::string workingDirectory() override;
     [[noreturn]] void exitProcess(int status) override;
 
     // Current drawing state.

@@ -20,6 +20,14 @@ namespace {
 const char* const fallbackFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 constexpr int fallbackFontSize = 24;
 
+// The working folder, with a trailing "/"; "" when it cannot be told.
+std::string currentFolder() {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) == nullptr) return "";
+    const std::string folder = buffer;
+    return folder.back() == '/' ? folder : folder + "/";
+}
+
 std::string programFolder(const char* argv0) {
     char buffer[PATH_MAX];
     std::string program;
@@ -31,9 +39,8 @@ std::string programFolder(const char* argv0) {
     }
     const std::size_t slash = program.rfind('/');
     if (slash == std::string::npos) {
-        if (getcwd(buffer, sizeof buffer) == nullptr) return "./";
-        std::string folder = buffer;
-        return folder.back() == '/' ? folder : folder + "/";
+        const std::string here = currentFolder();
+        return here.empty() ? "./" : here;
     }
     return program.substr(0, slash + 1);
 }
@@ -46,8 +53,9 @@ const quadPoint wholeTexture[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
 }  // namespace
 
+// The working folder stays the one the program was started in: a relative
+// path the user gives resolves where the user meant it.
 sdlPlatform::sdlPlatform(const char* argv0) : appDir(programFolder(argv0)) {
-    if (chdir(appDir.c_str()) != 0) std::perror(appDir.c_str());
     random.seed(1);
 }
 
@@ -441,6 +449,8 @@ void sdlPlatform::seedRandom(int seed) { random.seed(seed); }
 double sdlPlatform::randomReal(double low, double high) { return random.real(low, high); }
 int sdlPlatform::randomInt(int low, int high) { return random.integer(low, high); }
 std::string sdlPlatform::applicationDirectory() { return appDir; }
+
+std::string sdlPlatform::workingDirectory() { return currentFolder(); }
 
 void sdlPlatform::exitProcess(int status) {
     shutDown();

@@ -21,8 +21,7 @@ namespace tumbla {
 
 class sdlPlatform : public platform {
 public:
-    // Makes the folder that holds the program the working directory, so the
-    // relative asset paths resolve next to it.
+    // argv0 finds the program's folder where /proc cannot tell it.
     explicit sdlPlatform(const char* argv0);
     ~sdlPlatform() override;
     sdlPlatform(const sdlPlatform&) = delete;
@@ -65,6 +64,7 @@ public:
     double randomReal(double low, double high) override;
     int randomInt(int low, int high) override;
     std::string applicationDirectory() override;
+    std::string workingDirectory() override;
     [[noreturn]] void exitProcess(int status) override;
 
     // For rendering checks: draws the frame recorded since the last

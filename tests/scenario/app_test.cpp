@@ -220,26 +220,37 @@ TEST(splash, closeDuringSplashEndsTheProgram) {
     EXPECT_THROW(editor.showSplash(), processExit);
 }
 
-TEST(startup, missingImageStopsWithAMessageNamingIt) {
-    headlessPlatform io;
-    io.missingFiles = {"images/plat.png"};
-    editorState editor(io);
-    try {
-        editor.openDisplay();
-        FAIL() << "start-up went on without its image";
-    } catch (const processExit& e) {
-        EXPECT_NE(e.status, 0);
+// The images and the font are looked for beside the program (a build folder),
+// then in the data folder of an installation (PREFIX/share/tumbla for a
+// program in PREFIX/bin). A missing image stops start-up with a message that
+// names it and both folders; a missing font is not fatal.
+TEST(startup, assetsBesideTheProgramOrInTheInstalledDataFolder) {
+    const std::string build = "/opt/t/bin/images/", installed = "/opt/t/share/tumbla/";
+    struct row {
+        std::vector<std::string> missing;
+        bool stops;
+    };
+    for (const row& r : {row{{}, false}, row{{build + "plat.png"}, false}, row{{installed + "plat.png"}, false},
+                         row{{build + "plat.png", installed + "plat.png"}, true},
+                         row{{build + "VeraMono.ttf", installed + "VeraMono.ttf"}, false}}) {
+        SCOPED_TRACE(r.missing.empty() ? "nothing missing" : r.missing.back());
+        headlessPlatform io;
+        io.appDir = "/opt/t/bin/";
+        io.missingFiles = r.missing;
+        editorState editor(io);
+        EXPECT_EQ(editor.assetFolders(), (std::vector<std::string>{build, installed}));
+        try {
+            editor.openDisplay();
+            EXPECT_FALSE(r.stops) << "start-up went on without its image";
+            EXPECT_TRUE(io.messages.empty());
+        } catch (const processExit& e) {
+            EXPECT_TRUE(r.stops);
+            EXPECT_NE(e.status, 0);
+            ASSERT_EQ(io.messages.size(), 1u);
+            EXPECT_EQ(io.messages[0], "Cannot load the image \"plat.png\": looked for it in " + build + " and " +
+                                          installed + ".");
+        }
     }
-    ASSERT_EQ(io.messages.size(), 1u);
-    EXPECT_NE(io.messages[0].find("images/plat.png"), std::string::npos);
-}
-
-TEST(startup, missingFontIsNotFatal) {
-    headlessPlatform io;
-    io.missingFiles = {"images/VeraMono.ttf"};
-    editorState editor(io);
-    EXPECT_NO_THROW(editor.openDisplay());
-    EXPECT_TRUE(io.messages.empty());
 }
 
 TEST(startup, windowThatCannotOpen) {

@@ -67,6 +67,19 @@ TEST_F(fileCommands, saveWithoutANameIsSaveAsWithoutSaved) {
     EXPECT_TRUE(std::filesystem::exists(folder / "new.tumbla"));
 }
 
+// The program keeps the folder it was started in: before any file is chosen,
+// "Open" starts there and "Save As" proposes untitled.tumbla there.
+TEST(firstDialogs, startInTheWorkingFolder) {
+    headlessPlatform io;
+    io.workDir = "/home/u/work/";
+    editorState editor(io);
+    prepareHeadlessEditor(editor, io, 1);
+    editor.openFigure();
+    EXPECT_EQ(io.dialogs.back().initialPath, "/home/u/work/");
+    editor.saveFileAs();
+    EXPECT_EQ(io.dialogs.back().initialPath, "/home/u/work/untitled.tumbla");
+}
+
 TEST_F(fileCommands, saveShowsSavedAndHoldingRWritesPlainHeaders) {
     spill(folder / "mine.tumbla", slurp(twoBalls));
     open(folder / "mine.tumbla");

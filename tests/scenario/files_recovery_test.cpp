@@ -42,7 +42,7 @@ struct session {
 
     explicit session(const std::string& folder) {
         editor.recovery.folder = folder;
-        io.appDir = folder;
+        io.workDir = folder;
     }
 
     void at(int frame, std::function<void()> act) { io.actions[frame].push_back(std::move(act)); }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up with assets missing, on copies of the built program: without an
-# image it stops with a message naming the file and a non-zero status;
+# image it stops with a message naming the file, where it was looked for, and
+# a non-zero status;
 # without the font it starts and draws its texts in a fallback font; without
 # a display, or with one it cannot reach, it stops with a message and a
 # non-zero status.
@@ -29,12 +30,15 @@ for display in "" ":77"; do
         fail "no message with DISPLAY \"$display\": $(cat "$WORK/stderr")"
 done
 
-# An image missing: the message names it and a message box waits for the user.
+# An image missing: the message names it and where it was looked for (beside
+# the program, and in the data folder an installation would have), and a
+# message box waits for the user.
 copyProgram
 rm "$WORK/app/images/plat.png"
 startEditor "$WORK/app/tumbla"
 waitForMessageBox "Tumbla Editor" "no message box for the missing image"
-grep -q 'images/plat.png' "$WORK/stderr" || fail "the message does not name the file: $(cat "$WORK/stderr")"
+grep -qF "\"plat.png\": looked for it in $WORK/app/images/ and $WORK/share/tumbla/." "$WORK/stderr" ||
+    fail "the message does not name the file and its folders: $(cat "$WORK/stderr")"
 for _ in $(seq 20); do
     kill -0 "$editorPid" 2> /dev/null || break
     xdotool key --window "$box" Return 2> /dev/null || true

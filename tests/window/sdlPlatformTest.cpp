@@ -36,9 +36,9 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         io = new sdlPlatform("");
         ASSERT_TRUE(io->openWindow(windowWidth, windowHeight)) << io->windowError();
-        ballImage = io->loadImage("images/cerchio200.png");
-        linkImage = io->loadImage("images/plat.png");
-        logoImage = io->loadImage("images/205275.png");
+        ballImage = io->loadImage(asset("cerchio200.png"));
+        linkImage = io->loadImage(asset("plat.png"));
+        logoImage = io->loadImage(asset("205275.png"));
         ASSERT_GE(ballImage, 0);
         ASSERT_GE(linkImage, 0);
         ASSERT_GE(logoImage, 0);
@@ -72,6 +72,8 @@ protected:
     }
 
     static sdlPlatform* io;
+    // The build's assets, beside the program whatever the working folder.
+    static std::string asset(const std::string& name) { return io->applicationDirectory() + "images/" + name; }
     static int ballImage, linkImage, logoImage;
     std::vector<std::uint8_t> frame;
 };
@@ -221,8 +223,8 @@ TEST_F(windowPlatform, scaledImagesHaveNoDarkFringe) {
 }
 
 TEST_F(windowPlatform, missingImageGivesNoHandle) {
-    EXPECT_EQ(io->loadImage("images/none-such.png"), -1);
-    EXPECT_EQ(io->loadImage("images"), -1);
+    EXPECT_EQ(io->loadImage(asset("none-such.png")), -1);
+    EXPECT_EQ(io->loadImage(asset("")), -1);
 }
 
 TEST_F(windowPlatform, thousandsOfImagesTakeAHandfulOfDrawCalls) {
@@ -284,8 +286,8 @@ TEST_F(windowPlatform, textScalesAndTakesTheColour) {
 
 TEST_F(windowPlatform, missingFontKeepsTextDrawing) {
     const int before = io->textWidth("abc");
-    EXPECT_FALSE(io->loadFont("images/none-such.ttf", 24));
-    EXPECT_FALSE(io->loadFont("images/cerchio200.png", 24)) << "not a font";
+    EXPECT_FALSE(io->loadFont(asset("none-such.ttf"), 24));
+    EXPECT_FALSE(io->loadFont(asset("cerchio200.png"), 24)) << "not a font";
     EXPECT_EQ(io->textWidth("abc"), before);
     io->drawText("abc", 10, 10);
     capture();
@@ -309,7 +311,7 @@ TEST_F(windowPlatform, builtInFontDrawsEveryPrintableCharacter) {
         for (int x = 0; x < 30; ++x) standIn += lit(x, y);
     EXPECT_GT(count, 100);
     EXPECT_GT(standIn, 0);
-    ASSERT_TRUE(io->loadFont("images/VeraMono.ttf", 24)) << "run scripts/setup.sh to copy the font";
+    ASSERT_TRUE(io->loadFont(asset("VeraMono.ttf"), 24)) << "the build copies the font of the package ttf-bitstream-vera";
 }
 
 // ---- Input ----------------------------------------------------------------
