@@ -192,7 +192,7 @@ TEST(sampleFigures, arriveWholeThroughAddObjectWhereverTheViewIs) {
         double x, y, zoom;
     };
     for (const std::string& name : sampleNames()) {
-        if (name == "turned-grid-100.fig") continue;
+        if (name == "turned-grid-100" + std::string(figureFileExtension)) continue;
         const std::string path = samplesFolder + "/" + name;
         const openedFigure original(path);
         const counts inFile = original.size();
