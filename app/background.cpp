@@ -49,7 +49,7 @@ void editorState::drawStatusLine() {
     io.drawText("Current File: " + currentFileName, 20, 10);
     io.drawText("x=" + std::to_string(truncateToInt(viewCentreX)), 20, 25);
     io.drawText("y=" + std::to_string(truncateToInt(viewCentreY)), 20, 40);
-    if (!statusMessage.empty() && io.millisecs() - statusUntil < 0) {
+    if (statusShowing()) {
         io.setColour(255, 220, 120);
         io.drawText(statusMessage, 20, 55);
     }
@@ -60,5 +60,11 @@ void editorState::showStatus(const std::string& message) {
     statusMessage = message;
     statusUntil = io.millisecs() + statusMillisecs;
 }
+
+void editorState::addStatus(const std::string& message) {
+    showStatus(statusShowing() ? message + ". " + statusMessage : message);
+}
+
+bool editorState::statusShowing() { return !statusMessage.empty() && io.millisecs() - statusUntil < 0; }
 
 }  // namespace tumbla

@@ -100,7 +100,7 @@ public:
     int statusUntil = 0;
 
     // --- Application shell (app/) ---
-    void run();
+    void run(const std::string& fileToOpen = "");  // the file opens after the splash
     void openDisplay();
     std::vector<std::string> assetFolders();  // where images and font are looked for, in order
     void showSplash();
@@ -116,6 +116,8 @@ public:
     void drawBackgroundGrid(int markerLine);
     void drawStatusLine();
     void showStatus(const std::string& message);
+    void addStatus(const std::string& message);  // before a message still shown, which stays
+    bool statusShowing();
     std::string title;  // the application title as last set
 
     // --- View (editing/view.cpp) ---
@@ -154,7 +156,9 @@ public:
     void numberBalls();
     bool writeFigureFile(const std::string& path, figurePart part, headerStyle headers);
     std::string lastWriteError;  // why the last write that failed did
-    bool readFigureFile(readMode how, const std::string& path);
+    // False, with why in problem when asked (else on the status line), when
+    // nothing was read.
+    bool readFigureFile(readMode how, const std::string& path, std::string* problem = nullptr);
     // The memory a read may spend on a figure: readBudget, or half of what
     // the machine (or the process's limit) has when it is 0.
     std::size_t readBudget = 0;
@@ -169,6 +173,7 @@ public:
     void saveOnScreen();
     void revertToSaved();
     void openFigure();
+    void openGivenFile(const std::string& path);  // the file named on the command line, as "Open" reads it
     void noteDialogAnswer(const std::string& path);  // a chosen file's folder is where new names go
 
     // --- Unsaved work (files/unsavedWork.cpp) ---
@@ -177,7 +182,10 @@ public:
     // background every little while, and returns at the next start.
     bool hasUnsavedWork() const;
     void markSaved();           // the figure is what a file now holds
-    bool restoreUnsavedWork();  // after the splash; true when a figure returned
+    // After the splash: the last session's unsaved work comes back, or, when
+    // a file is to open instead, is set aside beside the recovery file.
+    enum class lastSession { restore, setAside };
+    bool restoreUnsavedWork(lastSession what = lastSession::restore);  // true when a figure returned
     void keepUnsavedWork();     // each frame: the background write when one is due
     void keepWorkOnQuit();      // just before the program ends
     sessionState currentSession() const;

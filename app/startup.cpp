@@ -39,14 +39,19 @@ int requireImage(editorState& editor, const std::vector<std::string>& folders, c
 
 }  // namespace
 
-void editorState::run() {
+void editorState::run(const std::string& fileToOpen) {
     io.setTitle(title = "Tumbla Editor");
     io.flushKeys();
     toolbar->editor = this;
     openDisplay();
     io.seedRandom(io.millisecs());
     showSplash();
-    restoreUnsavedWork();
+    if (fileToOpen.empty()) {
+        restoreUnsavedWork();
+    } else {
+        restoreUnsavedWork(lastSession::setAside);
+        openGivenFile(fileToOpen);
+    }
     frameLoop();
     keepWorkOnQuit();
 }

@@ -293,15 +293,22 @@ private:
     std::string line;
 };
 
-// Opens a regular file for reading; -1 for anything else. Not blocking on
-// the open keeps a named pipe from stalling the editor; devices and pipes
-// are refused since they can stream without end.
-int openRegularFile(const std::string& path) {
-    if (path.empty()) return -1;
+// Opens a regular file for reading; -1, and why, for anything else. Not
+// blocking on the open keeps a named pipe from stalling the editor; devices
+// and pipes are refused since they can stream without end.
+int openRegularFile(const std::string& path, std::string& problem) {
+    if (path.empty()) {
+        problem = "no file was chosen";
+        return -1;
+    }
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return -1;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "not a regular file";
         close(fd);
         return -1;
     }
@@ -566,7 +573,7 @@ bool editorState::showReadProgress(const std::string& path, double fraction, int
 
 std::size_t editorState::readMemoryShare() const { return readBudget != 0 ? readBudget : memoryShare(); }
 
-bool editorState::readFigureFile(readMode how, const std::string& path) {
+bool editorState::readFigureFile(readMode how, const std::string& path, std::string* problem) {
     const bool replace = how == readMode::replace;
     numberBalls();
     std::string chosen = path;
@@ -576,9 +583,8 @@ bool editorState::readFigureFile(readMode how, const std::string& path) {
     }
 
     bool read = false;
-    errno = 0;
-    int fd = chosen.empty() ? -1 : openRegularFile(chosen);
-    if (fd < 0 && !chosen.empty()) showStatus(readFailure(chosen, errno != 0 ? std::strerror(errno) : "not a regular file"));
+    std::string why;  // when nothing is read
+    int fd = openRegularFile(chosen, why);
     if (fd >= 0) {
         lineReader in(fd);
         if (in.next() == "2") {
@@ -591,11 +597,11 @@ bool editorState::readFigureFile(readMode how, const std::string& path) {
                 }
                 reading.readRecords();
                 if (in.readError() != 0) {
-                    showStatus(readFailure(chosen, std::string("reading failed: ") + std::strerror(in.readError())));
+                    why = std::string("reading failed: ") + std::strerror(in.readError());
                 } else if (reading.tooLarge) {
-                    showStatus(readFailure(chosen, "the figure is too large for this machine's memory"));
+                    why = "the figure is too large for this machine's memory";
                 } else if (reading.cancelled) {
-                    showStatus("Opening " + chosen + " was cancelled");
+                    why = "cancelled";
                     escapeAnswered = true;
                 } else {
                     if (!replace) reading.placeAtViewCentre();
@@ -607,10 +613,10 @@ bool editorState::readFigureFile(readMode how, const std::string& path) {
                     read = true;
                 }
             } catch (const std::bad_alloc&) {
-                showStatus(readFailure(chosen, "out of memory"));
+                why = "out of memory";
             }
         } else {
-            showStatus(readFailure(chosen, in.readError() != 0 ? std::strerror(in.readError()) : "not a figure file"));
+            why = in.readError() != 0 ? std::strerror(in.readError()) : "not a figure file";
         }
         close(fd);
     }
@@ -619,7 +625,11 @@ bool editorState::readFigureFile(readMode how, const std::string& path) {
     io.flushKeys();
     numberBalls();
     picked.clearSelected();
+    // A caller that asks why reports it itself; a cancelled dialog is no failure.
+    if (problem != nullptr)
+        *problem = read ? "" : why;
+    else if (!read && !chosen.empty())
+        showStatus(readFailure(chosen, why));
     return read;
 }
-
 }  // namespace tumbla

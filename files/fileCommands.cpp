@@ -108,4 +108,21 @@ void editorState::openFigure() {
     if (readFigureFile(readMode::replace, "")) markSaved();
 }
 
+void editorState::openGivenFile(const std::string& path) {
+    // As if the user had pressed "Open" on the first frame and chosen the
+    // file: Draw mode, one undo step back to the start, the dialogs going on
+    // from its folder.
+    enforceDrawWhenEmpty();
+    lastFilePath = path;
+    noteDialogAnswer(path);
+    noteFileChange();
+    std::string problem;
+    if (readFigureFile(readMode::replace, path, &problem))
+        markSaved();
+    else
+        addStatus("Cannot open " + path + ": " + problem);
+    dropUnchangedStep();
+    endFrameHistory();
+}
+
 }  // namespace tumbla

@@ -303,7 +303,7 @@ bool makeFolders(const std::string& folder, std::string& error) {
     return true;
 }
 
-std::string setAsideDamaged(const std::string& path, std::string& error) {
+std::string setAside(const std::string& path, const std::string& why, std::string& error) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -312,13 +312,13 @@ std::string setAsideDamaged(const std::string& path, std::string& error) {
     const std::string extension(figureFileExtension);
     const std::string stem = path.ends_with(extension) ? path.substr(0, path.size() - extension.size()) : path;
     for (int n = 1; n < 1000; ++n) {
-        std::string aside = stem + "-damaged-" + stamp;
+        std::string aside = stem + "-" + why + "-" + stamp;
         if (n > 1) {
             aside += '-';
             aside += std::to_string(n);
         }
         aside += extension;
-        // A hard link never replaces a file; the damaged name goes only
+        // A hard link never replaces a file; the old name goes only
         // once the new one stands.
         if (::link(path.c_str(), aside.c_str()) == 0) {
             unlink(path.c_str());

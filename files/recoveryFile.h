@@ -71,9 +71,10 @@ std::string defaultRecoveryFolder();
 // it cannot be made.
 bool makeFolders(const std::string& folder, std::string& error);
 
-// Renames a damaged recovery file to a name of its own beside it, never
-// replacing anything; the new path, or "" with the reason in error.
-std::string setAsideDamaged(const std::string& path, std::string& error);
+// Renames a recovery file to a name of its own beside it, STEM-WHY-DATE-TIME
+// with the figure files' extension, never replacing anything; the new path,
+// or "" with the reason in error.
+std::string setAside(const std::string& path, const std::string& why, std::string& error);
 
 // One background write or removal of the recovery file at a time. The job
 // is the writer's from start until finished() hands it back, so the

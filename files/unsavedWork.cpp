@@ -4,6 +4,7 @@
 // crash loses at most that while. The next start brings it back as it was,
 // still unsaved. A figure that a file holds needs no recovery file: it goes.
 #include <cstdio>
+#include <filesystem>
 
 #include "app/editorState.h"
 
@@ -85,9 +86,9 @@ bool applyExtras(editorState& e, const recoveryExtras& x) {
 
 // A damaged recovery file is never deleted, nor written over: it is renamed
 // beside it, and when even that fails this session keeps its hands off it.
-void setAside(editorState& e, const std::string& why) {
+void setAsideDamaged(editorState& e, const std::string& why) {
     std::string error;
-    const std::string aside = setAsideDamaged(e.recovery.path(), error);
+    const std::string aside = setAside(e.recovery.path(), "damaged", error);
     if (aside.empty()) {
         e.recovery.active = false;
         e.showStatus("The recovery file " + e.recovery.path() + " is damaged (" + why +
@@ -107,10 +108,16 @@ bool editorState::hasUnsavedWork() const {
 void editorState::markSaved() { history.savedVersion = history.version; }
 
 sessionState editorState::currentSession() const {
-    return {mode, zoom, viewCentreX, viewCentreY, visibleWorld(), fig.jumpState, currentFileName};
+    // A name relative to this session's working folder is kept whole: the
+    // next start may be in another folder.
+    const std::string fileName =
+        currentFileName.empty()
+            ? ""
+            : (std::filesystem::path(io.workingDirectory()) / currentFileName).lexically_normal().string();
+    return {mode, zoom, viewCentreX, viewCentreY, visibleWorld(), fig.jumpState, fileName};
 }
 
-bool editorState::restoreUnsavedWork() {
+bool editorState::restoreUnsavedWork(lastSession what) {
     if (recovery.folder.empty()) return false;
     recovery.active = true;
     recovery.lastWriteAt = io.millisecs();
@@ -123,7 +130,19 @@ bool editorState::restoreUnsavedWork() {
     const recoveryFound found = readRecoveryExtras(recovery.path(), extras, error);
     if (found == recoveryFound::none) return false;
     if (found == recoveryFound::damaged) {
-        setAside(*this, error);
+        setAsideDamaged(*this, error);
+        return false;
+    }
+    if (what == lastSession::setAside) {
+        // Another file opens in its place; the work waits under a name of
+        // its own, which "Open" reads like any figure file.
+        const std::string aside = setAside(recovery.path(), "set-aside", error);
+        if (aside.empty()) {
+            recovery.active = false;
+            showStatus("Unsaved work of the last session could not be set aside: " + error);
+        } else {
+            showStatus("Unsaved work of the last session was set aside as " + aside);
+        }
         return false;
     }
     // One undo step, back to the empty start.
@@ -134,7 +153,7 @@ bool editorState::restoreUnsavedWork() {
         currentFileName.clear();
         mode = figureMode::draw;
         dropUnchangedStep();
-        setAside(*this, "its figure does not match its recovery section");
+        setAsideDamaged(*this, "its figure does not match its recovery section");
         return false;
     }
     endFrameHistory();

@@ -7,6 +7,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/commandLine.h"
+
 namespace tumbla {
 
 namespace {
@@ -173,13 +175,37 @@ bool runFrames(editorState& editor, headlessPlatform& io, const std::vector<scri
     return true;
 }
 
+std::string runnerHelp() {
+    return "Usage: tumbla-run [--open FILE] [--view CX CY ZOOM] [--play] [--script FILE] --frames N\n"
+           "                  [--save FILE] [--seed S] [--recovery-folder DIR]\n"
+           "Runs the editor's frame loop without a window: reads FILE as \"Open\" would, runs N\n"
+           "frames of 16 ms driven by the script's input events, and saves the figure.\n"
+           "\n"
+           "      --open FILE             the figure to start from\n"
+           "      --view CX CY ZOOM       the view's centre and zoom after reading it\n"
+           "      --play                  start in Play mode (else Draw mode)\n"
+           "      --script FILE           input events, one a line: FRAME EVENT [ARGUMENTS]\n"
+           "      --frames N              how many frames to run\n"
+           "      --save FILE             write the whole figure after the last frame\n"
+           "      --seed S                the random generator's seed (default 1)\n"
+           "      --recovery-folder DIR   keep unsaved work there, as the editor does\n"
+           "      --help                  show this help and exit\n"
+           "      --version               show the version and exit\n"
+           "Exit status: 0 when done, 1 when the figure could not be saved, 2 for a malformed\n"
+           "argument or script line, or a FILE that does not read as a figure.\n";
+}
+
 int runRunner(const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "--version") {
+            std::cout << (a == "--help" ? runnerHelp() : versionText("tumbla-run"));
+            return 0;
+        }
+    }
     runnerOptions options;
     std::string error;
     if (!parseRunnerArguments(args, options, error)) {
-        std::cerr << "tumbla-run: " << error << "\n"
-                  << "usage: tumbla-run [--open FILE] [--view CX CY ZOOM] [--play] [--script FILE] "
-                     "--frames N [--save FILE] [--seed S] [--recovery-folder DIR]\n";
+        std::cerr << "tumbla-run: " << error << "\n" << tryHelp("tumbla-run");
         return 2;
     }
     std::vector<scriptEvent> events;
@@ -204,10 +230,12 @@ int runRunner(const std::vector<std::string>& args) {
         if (!options.recoveryFolder.empty()) {
             editor.recovery.folder = options.recoveryFolder;
             editor.recovery.periodMs = autosavePeriodMillisecs();
-            restored = editor.restoreUnsavedWork();
+            restored = editor.restoreUnsavedWork(options.openPath.empty() ? editorState::lastSession::restore
+                                                                          : editorState::lastSession::setAside);
         }
-        if (!options.openPath.empty() && !editor.readFigureFile(readMode::replace, options.openPath)) {
-            std::cerr << "tumbla-run: cannot read the figure " << options.openPath << "\n";
+        std::string problem;
+        if (!options.openPath.empty() && !editor.readFigureFile(readMode::replace, options.openPath, &problem)) {
+            std::cerr << "tumbla-run: cannot read the figure " << options.openPath << ": " << problem << "\n";
             return 2;
         }
         if (options.setView) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/commandLine.h"
 #include "app/editorState.h"
 #include "editing/view.h"
 #include "tools/runner.h"
@@ -292,6 +293,30 @@ TEST_F(shell, viewCases) {
     editor.viewCentreX = 100;
     io.movePointer(0, 0);
     EXPECT_EQ(editor.pointerWorldX(), -680);
+}
+
+// tumbla [--help] [--version] [--] [FILE]: a name starting with "-" is a
+// file only after "--"; one file at a time.
+TEST(commandLine, editorArguments) {
+    struct row {
+        std::vector<std::string> args;
+        bool ok;
+        std::string file;
+        bool help, version;
+    };
+    for (const row& r : {row{{}, true, "", false, false}, row{{"figures/a b.tumbla"}, true, "figures/a b.tumbla", false, false},
+                         row{{"--version"}, true, "", false, true}, row{{"x", "--help"}, true, "x", true, false},
+                         row{{"--", "-x", }, true, "-x", false, false}, row{{"--", "--help"}, true, "--help", false, false},
+                         row{{"-x"}, false, "", false, false}, row{{"a", "b"}, false, "a", false, false}}) {
+        SCOPED_TRACE(r.args.empty() ? "no arguments" : r.args.back());
+        editorArguments got;
+        std::string error;
+        EXPECT_EQ(parseEditorArguments(r.args, got, error), r.ok);
+        EXPECT_EQ(error.empty(), r.ok);
+        EXPECT_EQ(got.file, r.file);
+        EXPECT_EQ(got.help, r.help);
+        EXPECT_EQ(got.version, r.version);
+    }
 }
 
 TEST(runner, rejectsMalformedInput) {

@@ -37,6 +37,7 @@ struct scriptedPlatform : headlessPlatform {
 struct session {
     scriptedPlatform io;
     editorState editor{io};
+    std::string file;  // named on the command line
     int status = -1;
     bool wasKilled = false;
 
@@ -86,7 +87,7 @@ struct session {
 
     void run() {
         try {
-            editor.run();
+            editor.run(file);
             status = 0;
         } catch (const processExit& e) {
             status = e.status;
@@ -311,6 +312,105 @@ TEST_F(recovery, aDamagedRecoveryFileIsSetAside) {
         EXPECT_EQ(asides, 1);
         EXPECT_NE(slurp(state / "recovery.tumbla"), bytes);  // the new work's
     }
+}
+
+// A file named on the command line opens after the splash as "Open" reads
+// it: one undo step back to the empty start, nothing unsaved. One that does
+// not read leaves the empty figure, says why on the status line and leaves
+// no step.
+TEST_F(recovery, aFileGivenAtStartOpensAfterTheSplash) {
+    const std::string sample = std::string(TUMBLA_SOURCE_DIR) + "/figures/soft-wheel.tumbla";
+    spill(folder / "notes.txt", "1\r\nNew Ball \r\n");
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {sample, ""},
+        {folder / "missing.tumbla", "No such file or directory"},
+        {folder.path, "not a regular file"},
+        {folder / "notes.txt", "not a figure file"},
+    };
+    for (const auto& [file, problem] : files) {
+        SCOPED_TRACE(file);
+        scratchFolder state;
+        session s(state.path);
+        s.file = file;
+        const bool opens = problem.empty();
+        s.at(1, [&] {
+            EXPECT_EQ(s.editor.fig.allBalls.empty(), !opens);
+            EXPECT_EQ(s.editor.mode, figureMode::draw);
+            EXPECT_EQ(s.io.currentTitle, "Tumbla Editor 55 - " + (opens ? file : ""));
+            EXPECT_EQ(s.editor.statusMessage, opens ? "" : "Cannot open " + file + ": " + problem);
+            EXPECT_EQ(s.editor.history.undoSteps.size(), opens ? 1u : 0u);
+        });
+        s.undoAt(2);
+        s.at(4, [&] {
+            EXPECT_TRUE(s.editor.fig.allBalls.empty());
+            EXPECT_EQ(s.io.currentTitle, "Tumbla Editor 55 - ");
+        });
+        s.escape(5);
+        s.run();
+        EXPECT_EQ(s.status, 0);
+        EXPECT_EQ(state.entries(), 0) << "nothing was unsaved";
+    }
+}
+
+// Unsaved work of the last session never comes back in place of a file
+// named on the command line, nor is it lost: it is set aside beside the
+// recovery file, whether the file opens or not, and "Open" reads it.
+TEST_F(recovery, aFileGivenAtStartSetsTheLastSessionsWorkAside) {
+    for (const std::string& file : {std::string(TUMBLA_SOURCE_DIR) + "/figures/soft-wheel.tumbla", folder / "missing"}) {
+        SCOPED_TRACE(file);
+        scratchFolder state;
+        session first(state.path);
+        drawChain(first, 2);
+        first.escape(12);
+        first.run();
+        const std::string kept = slurp(state / "recovery.tumbla");
+        ASSERT_FALSE(kept.empty());
+
+        session second(state.path);
+        second.file = file;
+        std::string aside;
+        second.at(1, [&] {
+            ASSERT_EQ(state.entries(), 1);
+            aside = std::filesystem::directory_iterator(state.path)->path().string();
+            EXPECT_NE(aside.find("/recovery-set-aside-"), std::string::npos);
+            EXPECT_TRUE(aside.ends_with(".tumbla"));
+            EXPECT_EQ(slurp(aside), kept);
+            EXPECT_TRUE(second.editor.statusMessage.ends_with("Unsaved work of the last session was set aside as " + aside));
+            EXPECT_EQ(second.editor.statusMessage.starts_with("Cannot open " + file), file.ends_with("missing"));
+            EXPECT_NE(second.editor.fig.allBalls.size(), 3u);
+        });
+        second.undoAt(2);
+        second.at(4, [&] { EXPECT_TRUE(second.editor.fig.allBalls.empty()); });
+        second.escape(5);
+        second.run();
+        EXPECT_EQ(second.status, 0);
+        EXPECT_EQ(state.entries(), 1);
+        EXPECT_TRUE(second.editor.readFigureFile(readMode::replace, aside));
+        EXPECT_EQ(second.editor.fig.allBalls.size(), 3u);
+    }
+}
+
+// A file given by a relative name shows as given; unsaved work on it comes
+// back under its whole path, so a start from another folder saves it where
+// it is.
+TEST_F(recovery, unsavedWorkOnARelativeNameComesBackUnderItsWholePath) {
+    spill(folder / "mine.tumbla", slurp(fixturePath("twoBalls.tumbla")));
+    const std::string relative = std::filesystem::relative(folder / "mine.tumbla").string();
+    ASSERT_FALSE(relative.starts_with("/"));
+    session first(folder / "state");
+    first.io.workDir = std::filesystem::current_path().string();
+    first.file = relative;
+    first.at(1, [&] { EXPECT_EQ(first.io.currentTitle, "Tumbla Editor 55 - " + relative); });
+    first.clickAt(2, 100, 300);
+    first.escape(5);
+    first.run();
+
+    session second(folder / "state");
+    second.io.workDir = "/";
+    second.at(1, [&] { EXPECT_EQ(second.editor.currentFileName, folder / "mine.tumbla"); });
+    second.escape(2);
+    second.run();
+    EXPECT_EQ(second.status, 0);
 }
 
 // A state folder that cannot be made: a message, and the editor goes on

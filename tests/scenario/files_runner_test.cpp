@@ -62,6 +62,24 @@ TEST(filesRunner, aReadThatFailsPartWayRefusesTheFile) {
     EXPECT_TRUE(slurp(failing) == grid) << "the failing file was written over";
     EXPECT_TRUE(slurp(folder / "out.fig") == slurp(folder / "reference.fig")) << "the figure changed";
     EXPECT_EQ(slurp(mine).substr(0, 3), "2\r\n");
+
+// With a recovery folder, --open sets the last session's unsaved work aside,
+// as the editor does for a file on its command line, and reads the file.
+TEST(filesRunner, openWithARecoveryFolderSetsUnsavedWorkAside) {
+    scratchFolder state, folder;
+    spill(folder / "place-and-quit", "1 mouse-move 100 300\n1 button-down 1\n2 button-up 1\n5 quit\n");
+    ASSERT_EQ(runRunner({"--recovery-folder", state.path, "--script", folder / "place-and-quit", "--frames", "10"}), 0);
+    const std::string kept = slurp(state / "recovery.tumbla");
+    ASSERT_FALSE(kept.empty());
+    const std::string out = folder / "out.tumbla";
+    EXPECT_EQ(runRunner({"--recovery-folder", state.path, "--open", fixturePath("twoBalls.tumbla"), "--frames", "0",
+                         "--save", out}),
+              0);
+    EXPECT_EQ(slurp(out), slurp(fixturePath("twoBalls.tumbla")));
+    ASSERT_EQ(state.entries(), 1);
+    const auto aside = std::filesystem::directory_iterator(state.path)->path();
+    EXPECT_TRUE(aside.filename().string().starts_with("recovery-set-aside-")) << aside;
+    EXPECT_EQ(slurp(aside), kept);
 }
 
 }  // namespace
