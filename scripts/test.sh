@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: unit and scenario tests, the window
-# tests under Xvfb, the unit and scenario tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and the figure-reader fuzzer for a short
-# bounded time (built in the same sanitizer tree).
+# Sets up, builds and runs every test: unit and scenario tests, the install
+# and package tests, the window tests under Xvfb, the unit and scenario
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# figure-reader fuzzer for a short bounded time (built in the same sanitizer
+# tree).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,6 +14,12 @@ phase "build"
 "$root/scripts/build.sh" build
 phase "unit and scenario tests"
 (cd build && ctest --output-on-failure -j2)
+# Installed as a user installs it, in scratch folders: cmake --install into
+# a prefix, and the Debian package (built, never installed here).
+for t in "$root"/tests/install/*.sh; do
+  phase "install test $(basename "$t")"
+  bash "$t" "$root/build"
+done
 # The platform checks first: they start the GL stack without a window, so the
 # editor's first start under Xvfb does not also pay for loading it cold.
 for t in "$root"/tests/window/platform.sh "$root"/tests/window/*.sh; do
