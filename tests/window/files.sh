@@ -25,19 +25,6 @@ chooseFile() {
     xdotool windowfocus --sync "$wid"
 }
 
-# ballAt SECONDS X Y WHAT: waits for a ball's colour (neither black nor
-# grid grey; a selected ball is drawn in a selection colour).
-ballAt() {
-    local tenths=$(($1 * 10)) got
-    for _ in $(seq "$tenths"); do
-        shot
-        got=$(pixel "$2" "$3")
-        [ "$got" != "0 0 0" ] && [ "$got" != "120 120 120" ] && return 0
-        sleep 0.1
-    done
-    fail "$4: no ball at ($2, $3) within $1 s; it is ($(pixel "$2" "$3"))"
-}
-
 # whiteAt SECONDS X Y WHAT: waits for a white-ish pixel (a ball).
 whiteAt() {
     local tenths=$(($1 * 10)) r g b
@@ -119,9 +106,5 @@ ballAt 5 390 350 "after Add Object, at the view centre"
 ballAt 5 300 300 "the opened figure after Add Object"
 noInjection
 
-xdotool windowfocus --sync "$wid"
-xdotool keydown Escape
-waitForExit 5
-xdotool keyup Escape 2> /dev/null || true
-[ "$status" -eq 0 ] || fail "Escape ended the editor with status $status"
+escapeAndWait
 echo "files: ok"

@@ -16,14 +16,6 @@ startAndLeaveSplash() {
     xdotool key space
 }
 
-escapeAndWait() {
-    xdotool windowfocus --sync "$wid"
-    xdotool keydown Escape
-    waitForExit 5
-    xdotool keyup Escape 2> /dev/null || true
-    [ "$status" -eq 0 ] || fail "Escape ended the editor with status $status"
-}
-
 # (500, 400) lies between the grid lines: black while no ball covers it.
 ballShown() {
     for _ in $(seq 50); do

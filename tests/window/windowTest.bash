@@ -45,9 +45,10 @@ cleanUp() {
     rm -rf "$WORK"
 }
 
-# startEditor PROGRAM: starts it in the background, its stderr in $WORK/stderr.
+# startEditor PROGRAM [ARGUMENTS...]: starts it in the background, its
+# stderr in $WORK/stderr.
 startEditor() {
-    "$1" 2> "$WORK/stderr" &
+    "$@" 2> "$WORK/stderr" &
     editorPid=$!
 }
 
@@ -102,6 +103,15 @@ waitForExit() {
     fail "the editor still runs after $1 s"
 }
 
+# escapeAndWait: holds Escape until the editor ends; fails unless with status 0.
+escapeAndWait() {
+    xdotool windowfocus --sync "$wid"
+    xdotool keydown Escape
+    waitForExit 5
+    xdotool keyup Escape 2> /dev/null || true
+    [ "$status" -eq 0 ] || fail "Escape ended the editor with status $status"
+}
+
 # shot: a screenshot of the window into $WORK/shot.rgb (8-bit RGB rows).
 shot() {
     import -window "$wid" -depth 8 "rgb:$WORK/shot.rgb"
@@ -130,6 +140,19 @@ shotUntil() {
         sleep 0.1
     done
     fail "pixel ($2, $3) never became ($4) within $1 s; it is ($(pixel "$2" "$3"))"
+}
+
+# ballAt SECONDS X Y WHAT: waits for a ball's colour (neither black nor
+# grid grey; a selected ball is drawn in a selection colour).
+ballAt() {
+    local tenths=$(($1 * 10)) got
+    for _ in $(seq "$tenths"); do
+        shot
+        got=$(pixel "$2" "$3")
+        [ "$got" != "0 0 0" ] && [ "$got" != "120 120 120" ] && return 0
+        sleep 0.1
+    done
+    fail "$4: no ball at ($2, $3) within $1 s; it is ($(pixel "$2" "$3"))"
 }
 
 # litPixels X0 Y0 X1 Y1: how many pixels of the last screenshot in the box
