@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the editor.
+# Sets up, builds and starts the editor: scripts/run.sh [FILE]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" build
-exec "$root/build/tumbla"
+exec "$root/build/tumbla" "$@"
