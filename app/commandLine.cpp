@@ -34,8 +34,8 @@ std::string editorHelp() {
            "Build two-dimensional soft-body figures and play with them.\n"
            "\n"
            "FILE, a figure file of any name, opens after the splash. Unsaved work of the\n"
-           "last session then is not brought back but set aside beside the recovery file,\n"
-           "where the status line says.\n"
+           "last session is then set aside beside the recovery file, under a name the\n"
+           "status line shows, instead of coming back.\n"
            "\n"
            "      --help     show this help and exit\n"
            "      --version  show the version and exit\n";

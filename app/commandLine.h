@@ -9,7 +9,7 @@
 
 namespace tumbla {
 
-// "PROGRAM (Tumbla Editor) VERSION" and the lines that follow it.
+// "PROGRAM (Tumbla Editor) VERSION", one line, as --version prints it.
 std::string versionText(std::string_view program);
 
 struct editorArguments {

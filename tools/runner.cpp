@@ -175,6 +175,8 @@ bool runFrames(editorState& editor, headlessPlatform& io, const std::vector<scri
     return true;
 }
 
+namespace {
+
 std::string runnerHelp() {
     return "Usage: tumbla-run [--open FILE] [--view CX CY ZOOM] [--play] [--script FILE] --frames N\n"
            "                  [--save FILE] [--seed S] [--recovery-folder DIR]\n"
@@ -194,6 +196,8 @@ std::string runnerHelp() {
            "Exit status: 0 when done, 1 when the figure could not be saved, 2 for a malformed\n"
            "argument or script line, or a FILE that does not read as a figure.\n";
 }
+
+}  // namespace
 
 int runRunner(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
