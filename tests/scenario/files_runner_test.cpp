@@ -62,6 +62,7 @@ TEST(filesRunner, aReadThatFailsPartWayRefusesTheFile) {
     EXPECT_TRUE(slurp(failing) == grid) << "the failing file was written over";
     EXPECT_TRUE(slurp(folder / "out.fig") == slurp(folder / "reference.fig")) << "the figure changed";
     EXPECT_EQ(slurp(mine).substr(0, 3), "2\r\n");
+}
 
 // With a recovery folder, --open sets the last session's unsaved work aside,
 // as the editor does for a file on its command line, and reads the file.
