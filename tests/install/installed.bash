@@ -21,6 +21,7 @@ expectedFiles() {
         echo bin/tumbla
         echo bin/tumbla-run
         echo share/applications/tumbla.desktop
+        echo share/doc/tumbla/copyright
         echo share/mime/packages/tumbla.xml
         for f in cerchio200.png plat.png 205275.png VeraMono.ttf; do echo "share/tumbla/$f"; done
         for size in 16 24 32 48 64 128 256; do

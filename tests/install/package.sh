@@ -29,5 +29,14 @@ dpkg-deb -c "$deb" | awk '{ print $2 }' | grep -vqx 'root/root' && fail "files n
 
 dpkg-deb -x "$deb" "$WORK/x"
 checkTree "$WORK/x/usr"
+# Its copyright file, where Debian looks, names every license it ships under
+# in the machine-readable form, each with its text or where to find it.
+copyright="$WORK/x/usr/share/doc/tumbla/copyright"
+head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+    fail "the copyright file is not in the machine-readable format"
+for license in MIT LGPL-2.1-or-later Bitstream-Vera; do
+    [ "$(grep -c "^License: $license\$" "$copyright")" -eq 2 ] ||
+        fail "the copyright file does not both apply and state the $license license"
+done
 checkPrograms "$WORK/x/usr"
 echo "package: ok"
