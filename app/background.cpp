@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What lies beneath the figure: the parallax grid, the Draw-mode marker line
 // and the status texts.
 #include <cmath>

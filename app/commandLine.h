@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the programs take on their command line. The editor takes one figure
 // file to open after the splash; both programs answer --help and --version
 // in the usual form and leave at once, without a window.

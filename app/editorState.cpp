@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/editorState.h"
 
 namespace tumbla {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one application object: it owns the figure and everything around it
 // (view, mode, selection, settings for new objects, toolbar, history, file
 // state), and declares every operation of the editor, grouped by subsystem.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the editor meets its figure each frame: what the view shows is what
 // the figure simulates, what the editor names is what the figure keeps, and
 // the pointer, the keys and the mode become the input of the figure's step.

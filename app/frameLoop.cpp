@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's spine: every frame runs the same fixed sequence of steps.
 #include <algorithm>
 

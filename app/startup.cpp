@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // From process start to the first editor frame: title, display, assets,
 // seed, splash.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor every benchmark runs on: the headless platform, its draw calls
 // not recorded, and a fixed random seed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of writing and reading large figure files, and of drawing a large
 // figure on the headless platform.
 //

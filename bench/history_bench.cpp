@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of the undo history on a large figure.
 //
 //   build/history_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

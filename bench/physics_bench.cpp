@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of the physics on large figures.
 //
 //   build/physics_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true

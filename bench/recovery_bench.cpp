@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of keeping unsaved work on a large figure.
 //
 //   build/recovery_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

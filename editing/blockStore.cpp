@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editing/blockStore.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the records of the undo history live.
 //
 // A step that stores much anew (a change of every value, the first step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command step: toolbar presses and the Delete keys become changes of the
 // scene, the settings, the view and the mode; then every value is kept
 // within its limits.

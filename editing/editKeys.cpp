@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard edits that act on everything visible (Control with A, R, D,
 // N, B), each hold one undo step, and P, which switches the mode.
 #include "app/editorState.h"

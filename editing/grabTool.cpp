@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Holding a ball with the mouse: the right button, or left Control with the
 // left button in Draw mode (in Play mode either button). The figure's step
 // puts the held ball at the pointer; in Play mode letting go throws it.

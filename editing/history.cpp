@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Undo and redo of changes to the figure.
 //
 // Every operation that changes the balls, links, tensions or virtual links

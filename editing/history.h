@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Undo and redo: the two stacks of steps, bounded by memory and by count,
 // and the bookkeeping of the frame in progress.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the pointer is over in Draw mode: the last ball under it, else the
 // last link (virtual links after the others); a press on a link picks it.
 #include "app/editorState.h"

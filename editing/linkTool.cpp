@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link tool: a left drag from a ball to another ball (or to empty
 // space, where the release places a ball) makes a link and the body's
 // tensions; V held at the release makes a virtual link instead, which lets

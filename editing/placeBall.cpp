@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A click on empty drawing area places a ball with the settings for new
 // balls, and selects it. N held makes it the first ball: the main ball.
 #include "app/editorState.h"

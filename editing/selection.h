@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user has picked and what the pointer is over. The picked ball or
 // link is what the value rows, the kind, anchor and roll buttons and Delete
 // act on; the hovered one is drawn highlighted and picked by a press.

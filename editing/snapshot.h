@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A snapshot of the figure: every ball, link, tension and virtual link as
 // compact plain records, cut into chunks that snapshots share where they are
 // the same. A snapshot is a value: it names no live entity, so it can be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Taking a snapshot of a figure and building a figure from one.
 //
 // A snapshot reads every ball, since the physics moves balls in every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Taking snapshots of a figure and restoring a figure from one. The readers
 // keep their scratch memory and a second thread from one snapshot to the
 // next; a snapshot shares every chunk that is the same in the one before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-frame view step: pan keys, zoom limits, following the main ball in
 // Play mode, and the visible world rectangle.
 #include <algorithm>

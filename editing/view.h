@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // World to screen: the only transform between the figure and the window.
 #pragma once
 

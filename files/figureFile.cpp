@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Figure files: ball numbering, the writer and the reader.
 //
 // The writer never leaves a half-written figure behind: it writes a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options of the figure file reader and writer (files/figureFile.cpp).
 #pragma once
 

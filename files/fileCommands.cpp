@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file commands behind the toolbar's Save group. Every save goes
 // through the safe writer, so the previous file survives a failed save; the
 // Save button tells the user which way it went.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/numberText.h"
 
 #include <cfloat>

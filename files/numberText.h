@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers as figure files and the toolbar show them, and back.
 //
 // Reals are written as "%#.17lg" prints them: 17 significant digits, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/recoveryFile.h"
 
 #include <fcntl.h>

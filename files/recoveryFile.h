@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recovery file: the figure with unsaved changes, kept in the user's
 // state folder when the editor ends and every little while as it runs, and
 // brought back at the next start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/safeFileWriter.h"
 
 #include <dirent.h>

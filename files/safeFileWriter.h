@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a text file so that a failure never damages what was there: the
 // lines go to a temporary file beside the target, which is flushed to the
 // disk and renamed over the target only when complete.

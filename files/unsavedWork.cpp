@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Unsaved work kept in the recovery file. Quitting asks nothing, so the
 // figure with changes no file holds is written there as the program ends,
 // and in the background every little while (and when a Play run ends), so a

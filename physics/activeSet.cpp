@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Once per frame: which clusters overlap the visible world rectangle, and
 // from them the active lists that the physics and the drawing walk.
 #include <algorithm>

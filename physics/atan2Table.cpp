@@ -1,3 +1,8 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The steps (and, in atan2Table.cpp, the table) of this file follow the
+// atan2 function of the GNU C Library, version 2.36, which is under the
+// GNU Lesser General Public License, version 2.1 or later
+// (LICENSES/LGPL-2.1-or-later.txt).
 // The arc tangent table of the C library's atan2 (glibc 2.36, x86-64): for
 // each of 241 points x_i between 1/16 and 1, the point, atan(x_i) and the
 // coefficients of the polynomial in (u - x_i) the library evaluates there,

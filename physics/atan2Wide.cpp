@@ -1,3 +1,8 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The steps (and, in atan2Table.cpp, the table) of this file follow the
+// atan2 function of the GNU C Library, version 2.36, which is under the
+// GNU Lesser General Public License, version 2.1 or later
+// (LICENSES/LGPL-2.1-or-later.txt).
 // The four-wide atan2 kernel. This file alone is built for AVX2 with FMA and
 // runs only after atan2Wide::available() has checked the processor. Every
 // fused multiply-add below is one the C library's atan2 performs at the same

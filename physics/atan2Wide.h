@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // atan2 four arguments at a time, with the bits of the C library's atan2.
 //
 // The relaxation passes spend most of their time in atan2, and their results

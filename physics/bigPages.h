@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory taken from the system in regions of one big page each. A program
 // that makes a million small records at once pays one allocation, and with
 // big pages one page fault, per region instead of per record.

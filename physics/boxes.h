@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounding boxes of bodies and clusters: an empty box, and widening it by a
 // ball's circle or by another box.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Contacts of balls with links and with other balls: an impulse along the
 // contact normal (restitution, and friction against links for balls that do
 // not roll), then a push that opens the contact. Only the main ball and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The formulas of the distance and angle constraints, shared by the plain
 // passes (tension::apply, editorState::applyLinks) and the relaxation solver,
 // so both give the same bits. Every expression keeps its written grouping.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entity operations of the figure itself: the link hit test and the
 // drawing order.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records the simulation runs on. Plain fields in record order; the
 // operations are defined in the subsystem that owns each behaviour.
 #pragma once

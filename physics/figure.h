@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figure: every ball, link and tension, the structure derived from them
 // (bodies, pairs, clusters), the part of it that is simulated this frame,
 // and the step that moves it. It knows nothing of windows, views, tools or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pure functions of numbers shared by the solvers, the hit tests and drawing.
 // Every formula keeps the order and grouping of its definition so results
 // agree to the last bit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Creation and deferred freeing of entities. A removed entity may still be
 // named by the active lists, old bodies or the application's reference
 // fields for the rest of the frame, so removal only retires it;

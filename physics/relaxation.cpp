@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The relaxation solver. Layout of the work:
 //  - the balls the passes touch get flat indices: the active balls first (in
 //    activeBalls order), then any ball an active tension or link names that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The relaxation passes of a frame (tension pass then link pass, twenty
 // times) over flat copies of the active balls, spread over up to a few
 // threads. Every tension and link of a pass reads only the positions from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four-wide kernels of the relaxation passes. This file alone is built
 // for AVX2 (without FMA); the solver calls it only when the processor has
 // AVX2. Each lane does the operations of the scalar kernels in the same

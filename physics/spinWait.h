@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Short waits between threads that hand work to each other many times a
 // frame: spin a little (cheap when the other thread is about to finish),
 // then give the core away (when it is not, or the machine is busy).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The structure derived from the master lists: bodies (balls joined by
 // links), body pairs (declared by virtual links), clusters (bodies joined by
 // pairs), the tensions generated at every joint, and the removal of balls and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of motion: gravity and velocity, the held and pinned balls, the
 // relaxation passes over tensions and links, and the velocities derived from
 // the distance each ball moved. Collisions follow (collisions.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "physics/workerPool.h"
 
 #include "physics/spinWait.h"

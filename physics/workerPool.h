@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helper threads kept for work handed out many times a frame: waking one
 // costs far less than starting a thread for each job.
 #pragma once

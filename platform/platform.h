@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one interface between the editor core and the machine: window and 2-D
 // drawing state, polled input, the file dialog, the clock, the random
 // generator and the process. The core never includes anything below

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seeded random generator shared by every platform implementation, so a
 // figure run with the same seed gives the same numbers on the window and
 // headless alike. The conversions are written out here rather than taken from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing the figure: active balls and links in size order, the main ball
 // on top, colours by kind, selection, hover and the animated palette.
 #include <algorithm>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fuzzes the figure reader for a while: scripts/fuzz.sh [SECONDS] [BUILD_DIR]
 # (default 60 s in build-fuzz). Builds with clang, starts from the figures in
 # tests/fixtures and keeps what it learns in BUILD_DIR/corpus, so longer runs

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes README's pictures from the real editor on a private X display:
 #   docs/draw-mode.png   a sample in Draw mode, a ball selected
 #   docs/play-mode.png   another one two seconds into Play mode

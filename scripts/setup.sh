@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs every Debian package the project needs to build, run and test.
 # Safe to run again: packages already present are left alone.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up, builds and runs every test: unit and scenario tests, the install
 # and package tests, the window tests under Xvfb, the unit and scenario
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
@@ -10,6 +11,8 @@ cd "$root"
 phase() { echo "=== $1 (at ${SECONDS}s)"; }
 phase "set-up"
 "$root/scripts/setup.sh"
+phase "licenses"
+"$root/scripts/checkLicenses.sh"
 phase "build"
 "$root/scripts/build.sh" build
 phase "unit and scenario tests"

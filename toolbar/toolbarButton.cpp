@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A toolbar button keeps only its geometry and label; the panel places it
 // again every frame and the command step asks whether it is held.
 #include "toolbar/toolbarButton.h"

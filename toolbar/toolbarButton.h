@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One rectangle of the toolbar: a label centred in a white outline, and the
 // test whether the pointer presses it. Value fields are buttons that nobody
 // asks whether they are pressed.

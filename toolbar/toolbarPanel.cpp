@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolbar panel: lays out its 35 buttons from the editor's state in every
 // frame and draws them over a grey strip right of the drawing area.
 #include "toolbar/toolbarPanel.h"

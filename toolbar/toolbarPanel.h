@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The column of buttons and value fields right of the drawing area. It lays
 // out and draws its buttons; what a press does is decided by the command step.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes the sample figures in figures/ with the editor's own core: balls and
 // links are made the way the drawing tools make them, then regroup and
 // rebuildTensions give every body its tensions exactly as the editor would,

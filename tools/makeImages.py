@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the editor's images into images/: the ball, the link bar and the
 splash logo. Black (0, 0, 0) is the mask colour: the editor draws it as
 transparent. Shapes have hard edges, so no near-black fringe stays opaque

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless runner: the editor's real frame loop on the headless platform,
 // driven by a script of input events. Used by build/tumbla-run and by tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform without a window: drawing calls are recorded for tests to
 // read, input is scripted, the clock moves only when told (or when the
 // program sleeps), dialogs answer from a queue, and exitProcess throws.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/fileDialog.h"
 
 #include <fcntl.h>

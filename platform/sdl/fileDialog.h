@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file dialog runs the desktop's own dialog program (zenity, or kdialog
 // where only that is installed) as a child process, given an argument
 // vector and never a shell, so no file name can be read as a command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The OpenGL entry points beyond 1.1 that the renderer uses, looked up
 // through SDL once a context exists, so the program never depends on which
 // library (GLX or EGL) exports them.

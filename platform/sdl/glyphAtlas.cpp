@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/glyphAtlas.h"
 
 #include <ft2build.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text for the window: glyphs rasterised once, on first use, into one
 // texture (the atlas) that the quad renderer samples. Glyphs come from a
 // TrueType font through FreeType with smoothing, or from the small bitmap

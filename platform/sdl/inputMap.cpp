@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL keys and buttons as the editor numbers them.
 #include "platform/sdl/sdlPlatform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/maskedImage.h"
 
 #include <png.h>

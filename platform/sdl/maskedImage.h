@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding an image file into the texels the window draws: RGBA, with the
 // mask applied. Pure black (0, 0, 0), and any texel the file itself marks
 // fully transparent, becomes (0, 0, 0, 0); every other texel is opaque.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Held state and press counts for a set of keys or mouse buttons, fed from
 // window events in batches (one batch per shown frame). A press that is
 // released again within the same batch still reads as held until the next

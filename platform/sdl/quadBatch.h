@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything the window draws is a textured quad: images, glyphs, and lines
 // and rectangles over a white texture. A frame is recorded as triangles in
 // segments; each segment uses at most texturesPerCall textures and becomes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/sdlPlatform.h"
 
 #include <limits.h>

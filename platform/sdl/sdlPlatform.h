@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform on a real window: SDL2 for the window, input and clock,
 // OpenGL for drawing (through the batched quad renderer), libpng for images,
 // FreeType for text, and the desktop's dialog program for file choice.

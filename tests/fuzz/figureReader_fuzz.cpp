@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the figure reader. Every input is read as a file,
 // replacing a figure and added to one, and must never crash, hang or leak.
 // What a read produces must also survive the writer: written, read back and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # cmake --install into a scratch prefix: the programs, assets, desktop entry,
 # figure type and icons land where they belong, validate, and work from
 # there; the icons and images are what the project's image tool makes.

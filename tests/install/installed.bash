@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the install tests (sourced, not run): what an installed tree
 # holds and what it must do. A tree is a prefix (PREFIX/bin/tumbla, ...),
 # made by cmake --install or taken out of the Debian package.

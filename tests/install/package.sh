@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package: cpack -G DEB builds it; its control fields name the
 # libraries the programs link (found by dpkg-shlibdeps) and the rest of what
 # they need; it holds the installed tree under /usr and nothing else; taken

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shell of the editor on the headless platform: start-up, splash, the
 // frame loop's small steps, the background grid, the status line and the view.
 #include <gtest/gtest.h>

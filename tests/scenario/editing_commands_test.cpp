@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command step as a user meets it: value rows held down, once-per-press
 // buttons behind the latch, deletion, kinds, anchoring, rolling, the mode,
 // New Level, Quit and the limits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless editor driven the way a user drives it: pointer moves, button
 // presses and keys, one frame at a time. At the start view (centre (0, 350),
 // zoom 1) window pixel (x, y) is world point (x - 390, y).

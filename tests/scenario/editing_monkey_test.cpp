@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random input for a long run: pointer anywhere in or out of the window, both
 // buttons, the editing keys, undo and redo, and every toolbar button.
 // Nothing may crash or hang, and no value may become non-finite. File

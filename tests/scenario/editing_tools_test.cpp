@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Draw-mode tools as a user meets them: every pointer action over empty
 // space, a ball and a link; link dragging, virtual links, overlapping balls,
 // the N and P keys, the Control edits and the main ball rules.

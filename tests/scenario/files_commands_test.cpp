@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file commands as a user meets them: toolbar presses answered through
 // the dialog queue, the title, the Save label and the files on disk.
 #include <signal.h>

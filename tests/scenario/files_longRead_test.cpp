@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long read keeps the window alive: past half a second it shows how far
 // it is, and Escape cancels it, leaving the figure as it was and the program
 // running.

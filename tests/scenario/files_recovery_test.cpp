@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Unsaved work through quit, crash and start: the whole program (run(), with
 // its splash, start-up and quit) on the headless platform, driven by what a
 // user does at given frames, with its recovery file in a scratch folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tumbla-run's --open and --save: a figure opened and saved with no frame
 // between is the same file to the byte.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random editing with undo and redo mixed in: what a snapshot shares from
 // the one before must be what a fresh read gives, and undoing everything and redoing everything must come back to the
 // figure exactly. Nothing may name a freed entity (the sanitizer build runs

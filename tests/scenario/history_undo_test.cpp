@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Undo and redo as a user meets them: every kind of change goes back and
 // comes again exactly, one step per frame and per hold, Play as one step,
 // the file name only with the steps that changed it, and the bounds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole frames of the editor on the headless platform with figures built in
 // code: falling, keeping shape, colliding, jumping, recentring, freezing out
 // of view, falling out of the world, throwing, and the lifetime of entities

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample figures of figures/: each opens the way "Open" and the runner's
 // --open read it, keeps together through 600 frames of Play (every position
 // finite, nothing fallen out of the world, no link stretched or squeezed by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolbar panel in running frames: where its buttons are, what they read
 // in each selection state, the order in which they are drawn, and the
 // temporary Save label.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The helpers of tests/support/figures.h for an editor's figure.
 #pragma once
 

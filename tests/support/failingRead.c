@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A disk that fails part-way, for the tests: preloaded under a program, read()
 // gives EIO once the file whose name ends in $TUMBLA_FAILING_FILE has given
 // $TUMBLA_FAIL_AFTER bytes. Every other read goes through.

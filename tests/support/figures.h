@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building figures directly in code for tests and benchmarks, without the
 // editing tools or files. Each helper takes the figure's owner: a figure
 // alone, whose new entities start with no colour, or an editor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Single editing operations on a small editor: the limits, the mode toggle
 // and the main ball rules.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The grab tool's choice of ball, and the projection of a ball into the
 // window that its hit test reads.
 #include <gtest/gtest.h>

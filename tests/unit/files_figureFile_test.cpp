@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figure file: the writer's exact bytes, round trips, the reader's
 // tolerance of line ends and malformed input, adding, and the safe writer.
 #include <fcntl.h>

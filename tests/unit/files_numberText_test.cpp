@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number text: reals as "%#.17lg" prints them and every text back to a
 // defined number.
 #include <gtest/gtest.h>

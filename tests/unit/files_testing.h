@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the figure file tests: a scratch folder, whole-file reads and
 // writes, and small figures built field by field.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memory of the history's blocks: freed memory is reused by size, a
 // large figure's blocks come from regions, a region goes back to the system
 // only when none of its blocks is in use, and the history stays within its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The history's parts alone: a snapshot restores every stored field to the
 // bit without touching the random sequence, chunks are shared between
 // snapshots, and the bounds drop the steps farthest from the present.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four-wide atan2 kernel against the C library, bit for bit.
 #include <gtest/gtest.h>
 

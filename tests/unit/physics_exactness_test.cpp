@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The physics step against a plain, literal transcription of its formulas,
 // run on copies of the balls: every position and velocity must agree to the
 // bit, frame after frame, in Play and Draw mode, whatever the thread count.

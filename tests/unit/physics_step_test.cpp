@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Single operations of the time step, the collisions, the main ball's
 // return to the view and the link hit test, and the decisions for values the formulas do not cover.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bodies, pairs, clusters, generated tensions and removal: the cases worth
 // naming, and random figures against a literal transcription of the flood
 // fills and the tension generation.

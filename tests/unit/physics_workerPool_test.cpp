@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The helper threads shared by the relaxation and the history.
 #include <gtest/gtest.h>
 

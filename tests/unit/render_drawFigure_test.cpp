@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing balls and links, read back from the headless platform's recorded
 // calls: order, colours, alpha, scale, rotation and position.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A toolbar button alone: strict hit tests, label centring, drawing; and the
 // way the toolbar shows numbers.
 #include <gtest/gtest.h>

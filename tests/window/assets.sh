@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up with assets missing, on copies of the built program: without an
 # image it stops with a message naming the file, where it was looked for, and
 # a non-zero status;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Closing the window ends the editor with status 0: once in the editor
 # (reached after the splash times out, with no key pressed) and once during
 # the splash.

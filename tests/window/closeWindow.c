@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Asks an X window to close the way a window manager does when its close
  * button is pressed: a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW.
  * (xdotool's windowclose destroys the window instead of asking.)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Opening a figure through the file dialog on a real window: "Open" shows
 # the dialog program, the chosen file (a name with a space and a ";") is
 # read and named in the caption; a cancelled dialog leaves the editor as it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Saving and opening on a real window through the file dialog: a figure
 # drawn with the mouse (two balls and a link) is saved under a name with
 # spaces, quotes and a shell command, which is never run; the file holds

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installed editor opens a figure named on its command line, as a file
 # manager starts it: installed into a scratch prefix and started in another
 # folder with a relative path, it finds its assets in the prefix, shows the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window platform's own checks (drawing read back from the frame,
 # input, images, fonts, the dialog child process) on SDL's offscreen driver,
 # which needs no X server.

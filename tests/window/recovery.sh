@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Unsaved work on a real window: a ball drawn and left with Escape is on
 # screen again at the next start, marked unsaved in the caption; a figure in
 # Play killed with kill -9 after the autosave period comes back; "Save As"

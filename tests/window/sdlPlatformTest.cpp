@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window platform checked without a display: SDL's offscreen driver
 // gives a real OpenGL context, and each check draws, reads the back buffer
 // and looks at pixels. Input is fed as SDL events.

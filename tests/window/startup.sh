@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The editor starts on a real window: the splash with the logo, then on
 # Space the start-up view's grid under the caption "Tumbla Editor 55 - ";
 # holding Escape ends it with status 0.

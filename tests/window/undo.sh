@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Undo on a real window: a ball drawn with a click and deleted with the
 # Delete key comes back on screen with Control + Z, and goes again with
 # Control + Y.

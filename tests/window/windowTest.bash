@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the window tests (sourced, not run): a private X display, the
 # editor's window, screenshots and pixel probes. Every wait has a bound.
 #
