@@ -16,6 +16,7 @@
 #include "files/recoveryFile.h"
 #include "physics/figure.h"
 #include "platform/platform.h"
+#include "playback/playback.h"
 #include "toolbar/toolbarPanel.h"
 
 namespace tumbla {
@@ -190,6 +191,12 @@ public:
     void keepUnsavedWork();     // each frame: the background write when one is due
     void keepWorkOnQuit();      // just before the program ends
     sessionState currentSession() const;
+
+    // --- Pausing and stepping Play (playback/) ---
+    playbackState playback;
+    void handlePlaybackKeys();       // Tab or Pause, "."
+    bool playHoldsStill() const;     // Play mode, and this frame's step does not run
+    void moveHeldBallWhilePaused();  // a grabbed ball still follows the pointer
 
     // --- Undo history (editing/history.cpp) ---
     // The hooks run just before a change to the figure. All changes of one

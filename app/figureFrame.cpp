@@ -75,9 +75,16 @@ stepInput editorState::frameInput() {
     return in;
 }
 
-void editorState::applyMainBallRules() { fig.applyMainBallRules(frameInput()); }
+void editorState::applyMainBallRules() {
+    if (playHoldsStill()) return;
+    fig.applyMainBallRules(frameInput());
+}
 
 void editorState::physicsStep() {
+    if (playHoldsStill()) {
+        moveHeldBallWhilePaused();
+        return;
+    }
     fig.physicsStep(frameInput());
     if (mode == figureMode::play && !fig.allBalls.empty()) noteMotion();
 }

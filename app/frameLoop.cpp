@@ -19,6 +19,7 @@ bool editorState::runFrame() {
     io.clearScreen();
     mainBall = fig.allBalls.empty() ? nullptr : fig.allBalls.front();
     handleEditKeys();
+    handlePlaybackKeys();
     activateBodies();
     collectGarbage();
     updateTimeStep();

@@ -19,10 +19,11 @@ void editorState::updateView() {
     // The view holds still while any ball is held: the held ball goes to the
     // pointer seen through the view, and a view that followed a main ball
     // the held ball pulls (through links or a collision) would move that
-    // target again each frame and fling the figure away. A main ball whose
+    // target again each frame and fling the figure away. A paused run leaves
+    // the view free, and where the last step left it. A main ball whose
     // position is no longer finite is removed later in the frame; the view
     // must not take its position meanwhile.
-    if (mode == figureMode::play && mainBall && !heldBall && std::isfinite(mainBall->x) &&
+    if (mode == figureMode::play && !playHoldsStill() && mainBall && !heldBall && std::isfinite(mainBall->x) &&
         std::isfinite(mainBall->y)) {
         viewCentreX = mainBall->x;
         viewCentreY = mainBall->y;

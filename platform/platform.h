@@ -12,8 +12,10 @@ namespace tumbla {
 // Key codes as the editor polls them (virtual-key numbers).
 enum keyCode : int {
     keyBackspace = 8,
+    keyTab = 9,
     keyReturn = 13,
     keyShift = 16,  // either Shift key
+    keyPause = 19,
     keyEscape = 27,
     keySpace = 32,
     keyLeft = 37,
@@ -25,6 +27,7 @@ enum keyCode : int {
     keyZ = 90,
     keyLeftControl = 162,
     keyRightControl = 163,
+    keyPeriod = 190,
 };
 constexpr int keyCodeCount = 256;
 

@@ -10,6 +10,9 @@ int virtualKeyCode(SDL_Keycode key) {
     if (key >= SDLK_0 && key <= SDLK_9) return static_cast<int>(key - SDLK_0) + 48;
     switch (key) {
     case SDLK_BACKSPACE: return keyBackspace;
+    case SDLK_TAB: return keyTab;
+    case SDLK_PAUSE: return keyPause;
+    case SDLK_PERIOD: return keyPeriod;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return keyReturn;
     case SDLK_ESCAPE: return keyEscape;

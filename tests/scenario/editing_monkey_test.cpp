@@ -69,7 +69,8 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
     auto chance = [&](int inN) { return std::uniform_int_distribution<int>(0, inN - 1)(rng) == 0; };
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
     const int keys[] = {keyLeftControl, keyRightControl, 'A', 'R', 'D', 'N', 'B', 'P', 'V', 'W', 'S',
-                        'Z', 'Y', keyShift, keyDelete, keyBackspace, keyLeft, keyRight, keySpace};
+                        'Z', 'Y', keyShift, keyDelete, keyBackspace, keyLeft, keyRight, keySpace,
+                        keyTab, keyPause, keyPeriod};
 
     auto io = std::make_unique<headlessPlatform>();
     auto editor = std::make_unique<editorState>(*io);
