@@ -124,6 +124,14 @@ public:
 
     // --- View (editing/view.cpp) ---
     void updateView();
+    void dragView();        // the middle button carries the world with the pointer
+    void zoomAtPointer();   // the wheel; the world point under the pointer stays there
+    void frameEveryBall();  // Home
+    bool pointerInDrawingArea();
+    struct {
+        bool active = false;
+        int fromX = 0, fromY = 0;  // the pointer when the view last moved with it
+    } viewDrag;
     double pointerWorldX();
     double pointerWorldY();
     worldRect visibleWorld() const;  // the view's edges as updateView left them

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The per-frame view step: pan keys, zoom limits, following the main ball in
-// Play mode, and the visible world rectangle.
+// The per-frame view step: pan keys, the middle button, the wheel and Home,
+// zoom limits, following the main ball in Play mode, and the visible world
+// rectangle.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/editorState.h"
 #include "editing/view.h"
@@ -14,6 +16,9 @@ void editorState::updateView() {
     if (io.keyDown('D')) viewCentreX += 14 / zoom;
     if (io.keyDown('S')) viewCentreY += 14 / zoom;
     if (io.keyDown('W')) viewCentreY -= 14 / zoom;
+    dragView();
+    zoomAtPointer();
+    if (io.keyHits(keyHome) > 0) frameEveryBall();
     zoom = std::max(zoom, zoomLowest);
     zoom = std::min(zoom, zoomHighest);
     // The view holds still while any ball is held: the held ball goes to the
@@ -33,6 +38,79 @@ void editorState::updateView() {
     viewLeft = viewCentreX - (drawAreaWidth / 2) / zoom;
     viewTop = viewCentreY - (displayHeight / 2) / zoom;
     viewBottom = viewCentreY + (displayHeight / 2) / zoom;
+}
+
+namespace {
+
+constexpr int mouseMiddle = 3;
+constexpr double wheelZoomStep = 1.2;
+// Beyond this many notches at once the zoom is at a limit anyway.
+constexpr int wheelStepsAtMost = 60;
+// Home leaves a little space round the figure.
+constexpr double frameMargin = 0.9;
+
+}  // namespace
+
+void editorState::dragView() {
+    // Asked every frame: only a press made over the drawing area drags.
+    const bool pressed = io.mouseHits(mouseMiddle) > 0;
+    if (!io.mouseDown(mouseMiddle)) {
+        viewDrag.active = false;
+        return;
+    }
+    const int x = io.mouseX();
+    const int y = io.mouseY();
+    if (viewDrag.active) {
+        viewCentreX -= (x - viewDrag.fromX) / zoom;
+        viewCentreY -= (y - viewDrag.fromY) / zoom;
+    } else if (!pressed || !pointerInDrawingArea()) {
+        return;
+    }
+    viewDrag.active = true;
+    viewDrag.fromX = x;
+    viewDrag.fromY = y;
+}
+
+void editorState::zoomAtPointer() {
+    const int steps = std::clamp(io.wheelSteps(), -wheelStepsAtMost, wheelStepsAtMost);
+    if (steps == 0 || !pointerInDrawingArea()) return;
+    const double worldX = pointerWorldX();
+    const double worldY = pointerWorldY();
+    double z = zoom;
+    for (int i = 0; i < std::abs(steps); ++i) z = steps > 0 ? z * wheelZoomStep : z / wheelZoomStep;
+    zoom = std::clamp(z, zoomLowest, zoomHighest);
+    viewCentreX = worldX - (io.mouseX() - drawAreaWidth / 2) / zoom;
+    viewCentreY = worldY - (io.mouseY() - displayHeight / 2.0) / zoom;
+}
+
+void editorState::frameEveryBall() {
+    double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+    for (const ball* b : fig.allBalls) {
+        const double r = std::fabs(b->radius);
+        if (!std::isfinite(b->x) || !std::isfinite(b->y) || !std::isfinite(r)) continue;
+        left = std::min(left, b->x - r);
+        right = std::max(right, b->x + r);
+        top = std::min(top, b->y - r);
+        bottom = std::max(bottom, b->y + r);
+    }
+    if (left > right) {
+        // Nothing to frame: the view the editor starts with.
+        viewCentreX = 0.0;
+        viewCentreY = 350.0;
+        zoom = 1.0;
+        return;
+    }
+    const double across = std::max(right - left, 1.0);
+    const double down = std::max(bottom - top, 1.0);
+    zoom = std::clamp(std::min(drawAreaWidth / across, displayHeight / down) * frameMargin, zoomLowest, zoomHighest);
+    viewCentreX = (left + right) / 2;
+    viewCentreY = (top + bottom) / 2;
+}
+
+bool editorState::pointerInDrawingArea() {
+    const int x = io.mouseX();
+    const int y = io.mouseY();
+    return x >= 0 && x < drawAreaWidth && y >= 0 && y < displayHeight;
 }
 
 double editorState::pointerWorldX() {

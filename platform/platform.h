@@ -18,6 +18,7 @@ enum keyCode : int {
     keyPause = 19,
     keyEscape = 27,
     keySpace = 32,
+    keyHome = 36,
     keyLeft = 37,
     keyUp = 38,
     keyRight = 39,
@@ -70,8 +71,9 @@ public:
     virtual bool keyDown(int code) = 0;
     virtual int keyHits(int code) = 0;   // presses since last asked; asking clears
     virtual void flushKeys() = 0;
-    virtual bool mouseDown(int button) = 0;  // 1 left, 2 right
+    virtual bool mouseDown(int button) = 0;  // 1 left, 2 right, 3 middle
     virtual int mouseHits(int button) = 0;   // clicks since last asked; asking clears
+    virtual int wheelSteps() = 0;  // notches turned since last asked, positive away from the user; asking clears
     virtual int mouseX() = 0;
     virtual int mouseY() = 0;
     virtual void flushMouse() = 0;

@@ -75,7 +75,9 @@ bool parseScript(const std::string& text, std::vector<scriptEvent>& events, std:
         } else if (name == "mouse-move") {
             if (!wantInts(2)) return fail("bad pointer position");
         } else if (name == "button-down" || name == "button-up") {
-            if (!wantInts(1) || (event.a != 1 && event.a != 2)) return fail("bad mouse button");
+            if (!wantInts(1) || event.a < 1 || event.a > 3) return fail("bad mouse button");
+        } else if (name == "wheel") {
+            if (!wantInts(1)) return fail("bad wheel steps");
         } else if (name == "quit") {
             if (!rest.empty()) return fail("quit takes no arguments");
         } else {
@@ -94,6 +96,7 @@ void applyEvent(headlessPlatform& io, const scriptEvent& event) {
     else if (event.name == "mouse-move") io.movePointer(event.a, event.b);
     else if (event.name == "button-down") io.pressButton(event.a);
     else if (event.name == "button-up") io.releaseButton(event.a);
+    else if (event.name == "wheel") io.turnWheel(event.a);
     else if (event.name == "quit") io.quit = true;
     else if (event.name == "dialog") io.dialogAnswers.push_back(event.cancel ? "" : event.path);
 }

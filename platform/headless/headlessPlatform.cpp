@@ -2,12 +2,13 @@
 #include "platform/headless/headlessPlatform.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tumbla {
 
 namespace {
 
-bool validButton(int button) { return button == 1 || button == 2; }
+bool validButton(int button) { return button >= 1 && button <= 3; }
 bool validKey(int code) { return code >= 0 && code < keyCodeCount; }
 int clampChannel(int v) { return std::clamp(v, 0, 255); }
 
@@ -49,6 +50,8 @@ void headlessPlatform::movePointer(int x, int y) {
     pointerX = x;
     pointerY = y;
 }
+
+void headlessPlatform::turnWheel(int steps) { wheel += steps; }
 
 bool headlessPlatform::openWindow(int, int) { return !windowFails; }
 std::string headlessPlatform::windowError() { return "no display"; }
@@ -150,12 +153,15 @@ int headlessPlatform::mouseHits(int button) {
     return n;
 }
 
+int headlessPlatform::wheelSteps() { return std::exchange(wheel, 0); }
+
 int headlessPlatform::mouseX() { return pointerX; }
 int headlessPlatform::mouseY() { return pointerY; }
 
 void headlessPlatform::flushMouse() {
     std::fill(std::begin(buttons), std::end(buttons), false);
     std::fill(std::begin(clicks), std::end(clicks), 0);
+    wheel = 0;
 }
 
 bool headlessPlatform::quitRequested() {

@@ -34,8 +34,9 @@ public:
     int clock = 0;
     bool keys[keyCodeCount] = {};
     int hits[keyCodeCount] = {};
-    bool buttons[3] = {};
-    int clicks[3] = {};
+    bool buttons[4] = {};  // 1 left, 2 right, 3 middle
+    int clicks[4] = {};
+    int wheel = 0;
     int pointerX = 1023, pointerY = 699;
     bool quit = false;
     std::deque<std::string> dialogAnswers;  // next answers; an empty deque answers cancel
@@ -55,6 +56,7 @@ public:
     void pressButton(int button);
     void releaseButton(int button);
     void movePointer(int x, int y);
+    void turnWheel(int steps);
 
     // platform
     bool openWindow(int width, int height) override;
@@ -82,6 +84,7 @@ public:
     void flushKeys() override;
     bool mouseDown(int button) override;
     int mouseHits(int button) override;
+    int wheelSteps() override;
     int mouseX() override;
     int mouseY() override;
     void flushMouse() override;

@@ -21,6 +21,7 @@ int virtualKeyCode(SDL_Keycode key) {
     case SDLK_UP: return keyUp;
     case SDLK_RIGHT: return keyRight;
     case SDLK_DOWN: return keyDown;
+    case SDLK_HOME: return keyHome;
     case SDLK_DELETE: return keyDelete;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: return keyShift;

@@ -386,6 +386,11 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
         pointerX = event.motion.x;
         pointerY = event.motion.y;
         break;
+    case SDL_MOUSEWHEEL:
+        // Some systems turn the wheel's sense round ("natural" scrolling);
+        // the editor wants the notches as the hand turned them.
+        wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         pointerX = event.button.x;
@@ -407,10 +412,14 @@ int sdlPlatform::keyHits(int code) { return keyboard.takeHits(code); }
 void sdlPlatform::flushKeys() { keyboard.flush(); }
 bool sdlPlatform::mouseDown(int button) { return button >= 1 && mouse.isHeld(button); }
 int sdlPlatform::mouseHits(int button) { return button >= 1 ? mouse.takeHits(button) : 0; }
+int sdlPlatform::wheelSteps() { return std::exchange(wheel, 0); }
 int sdlPlatform::mouseX() { return pointerX; }
 int sdlPlatform::mouseY() { return pointerY; }
 
-void sdlPlatform::flushMouse() { mouse.flush(); }
+void sdlPlatform::flushMouse() {
+    mouse.flush();
+    wheel = 0;
+}
 
 bool sdlPlatform::quitRequested() { return std::exchange(quit, false); }
 

@@ -53,6 +53,7 @@ public:
     void flushKeys() override;
     bool mouseDown(int button) override;
     int mouseHits(int button) override;
+    int wheelSteps() override;
     int mouseX() override;
     int mouseY() override;
     void flushMouse() override;
@@ -115,6 +116,7 @@ private:
     pressState<keyCodeCount> keyboard;
     pressState<4> mouse;  // buttons 1 left, 2 right, 3 middle
     int pointerX = 0, pointerY = 0;
+    int wheel = 0;  // notches since last asked, positive away from the user
     bool quit = false;
     randomGenerator random;
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Random input for a long run: pointer anywhere in or out of the window, both
-// buttons, the editing keys, undo and redo, and every toolbar button.
+// Random input for a long run: pointer anywhere in or out of the window, the
+// three buttons and the wheel, the editing, view and playback keys, undo and redo, and every toolbar button.
 // Nothing may crash or hang, and no value may become non-finite. File
 // dialogs answer cancel.
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
     const int keys[] = {keyLeftControl, keyRightControl, 'A', 'R', 'D', 'N', 'B', 'P', 'V', 'W', 'S',
                         'Z', 'Y', keyShift, keyDelete, keyBackspace, keyLeft, keyRight, keySpace,
-                        keyTab, keyPause, keyPeriod};
+                        keyTab, keyPause, keyPeriod, keyHome};
 
     auto io = std::make_unique<headlessPlatform>();
     auto editor = std::make_unique<editorState>(*io);
@@ -106,7 +106,8 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
                 b = &t.selectButton;
             io->movePointer(static_cast<int>(b->x + b->width / 2), static_cast<int>(b->y + b->height / 2));
         }
-        for (int button : {1, 2})
+        if (chance(20)) io->turnWheel(pick(-3, 3));
+        for (int button : {1, 2, 3})
             if (chance(5)) {
                 if (io->buttons[button]) io->releaseButton(button);
                 else io->pressButton(button);

@@ -377,6 +377,32 @@ TEST_F(windowPlatform, mouseButtonsAndPointer) {
     EXPECT_FALSE(io->mouseDown(2));
 }
 
+// The wheel's notches add up until asked, in the sense the hand turned
+// them, whatever the system's scrolling sense; the middle button is 3.
+TEST_F(windowPlatform, wheelNotchesAndMiddleButton) {
+    io->flushMouse();
+    SDL_Event away{};
+    away.type = SDL_MOUSEWHEEL;
+    away.wheel.y = 2;
+    away.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_Event flipped = away;
+    flipped.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    flipped.wheel.y = -1;  // a flipped system reports a turn away as negative
+    push(away);
+    push(flipped);
+    push(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 200, 100));
+    io->present();
+    EXPECT_EQ(io->wheelSteps(), 3);
+    EXPECT_EQ(io->wheelSteps(), 0) << "asking clears";
+    EXPECT_TRUE(io->mouseDown(3));
+    EXPECT_FALSE(io->mouseDown(1));
+    push(away);
+    io->present();
+    io->flushMouse();
+    EXPECT_EQ(io->wheelSteps(), 0);
+    EXPECT_FALSE(io->mouseDown(3));
+}
+
 // A tap shorter than a frame (down and up between two frames) still reads
 // as held for one frame, so the toolbar, which polls "held", sees it.
 TEST_F(windowPlatform, tapWithinOneFrameReadsAsHeldForThatFrame) {
@@ -412,7 +438,7 @@ TEST(inputMap, keysMapToVirtualKeyCodes) {
         {SDLK_UP, 38},        {SDLK_RIGHT, 39},     {SDLK_DOWN, 40},   {SDLK_LCTRL, 162},   {SDLK_RCTRL, 163},
         {SDLK_KP_ENTER, 13},  {SDLK_RETURN, 13},    {SDLK_BACKSPACE, 8}, {SDLK_ESCAPE, 27}, {SDLK_SPACE, 32},
         {SDLK_F1, -1},        {SDLK_LSHIFT, 16},    {SDLK_RSHIFT, 16},
-        {SDLK_TAB, 9},        {SDLK_PAUSE, 19},     {SDLK_PERIOD, 190},
+        {SDLK_TAB, 9},        {SDLK_PAUSE, 19},     {SDLK_PERIOD, 190},  {SDLK_HOME, 36},
     };
     for (auto [key, code] : cases) EXPECT_EQ(virtualKeyCode(key), code) << SDL_GetKeyName(key);
 }
