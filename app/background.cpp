@@ -2,6 +2,7 @@
 // What lies beneath the figure: the parallax grid, the Draw-mode marker line
 // and the status texts.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "app/editorState.h"
@@ -52,9 +53,28 @@ void editorState::drawStatusLine() {
     io.drawText("y=" + std::to_string(truncateToInt(viewCentreY)), 20, 40);
     if (statusShowing()) {
         io.setColour(255, 220, 120);
-        io.drawText(statusMessage, 20, 55);
+        io.drawText(statusMessage, 20, 70);
     }
     io.setScale(1, 1);
+}
+
+void editorState::drawModeLine() {
+    std::string line = "Mode: " + modeText();
+    if (showFrameTime) {
+        char timingText[64];
+        std::snprintf(timingText, sizeof timingText, "   %.0f fps, %.1f ms a frame", timing.perSecond,
+                      timing.busyPerFrame);
+        line += timingText;
+    }
+    io.setColour(255, 255, 255);
+    io.setScale(0.6000000238418579, 0.6000000238418579);
+    io.drawText(line, 20, 55);
+    io.setScale(1, 1);
+}
+
+std::string editorState::modeText() const {
+    if (mode == figureMode::draw) return "Draw";
+    return playback.paused ? "Paused" : "Play";
 }
 
 void editorState::showStatus(const std::string& message) {

@@ -101,6 +101,19 @@ public:
     std::string statusMessage;
     int statusUntil = 0;
 
+    // What the editor says about itself: the help overlay (F1) and, on the
+    // status line, the frame rate and how long a frame's work takes (F3),
+    // measured over about a second.
+    bool showHelp = false;
+    bool showFrameTime = false;
+    struct frameTiming {
+        int since = 0;   // the clock when this second's count began
+        int frames = 0;  // frames since then
+        int busyMs = 0;  // their work, the wait for the next frame left out
+        double perSecond = 0.0;
+        double busyPerFrame = 0.0;
+    } timing;
+
     // --- Application shell (app/) ---
     void run(const std::string& fileToOpen = "");  // the file opens after the splash
     void openDisplay();
@@ -117,9 +130,14 @@ public:
     void waitForNextFrame();
     void drawBackgroundGrid(int markerLine);
     void drawStatusLine();
+    void drawModeLine();           // under the status line: the mode, and on F3 the frame rate
+    std::string modeText() const;  // Draw, Play or Paused
     void showStatus(const std::string& message);
     void addStatus(const std::string& message);  // before a message still shown, which stays
     bool statusShowing();
+    void handleDisplayKeys();  // F1, F3
+    void drawHelpOverlay();
+    void noteFrameTime();      // before the wait for the next frame
     std::string title;  // the application title as last set
 
     // --- View (editing/view.cpp) ---
@@ -229,6 +247,7 @@ public:
     // --- Drawing (render/drawFigure.cpp) ---
     void drawFigure();
     void drawBall(ball& b);
+    void drawAnchorMark(const ball& b);
     void drawLink(link& l);
     std::vector<drawItem> drawList;  // reused every frame
     std::vector<drawItem> drawScratch;     // the sort's second buffer, reused

@@ -17,6 +17,7 @@ bool editorState::runFrame() {
     handleHistoryKeys();
     updateTitle();
     io.clearScreen();
+    handleDisplayKeys();
     mainBall = fig.allBalls.empty() ? nullptr : fig.allBalls.front();
     handleEditKeys();
     handlePlaybackKeys();
@@ -30,6 +31,7 @@ bool editorState::runFrame() {
     removeStrayBalls();
     drawBackgroundGrid(static_cast<int>(mode) + 1);
     drawStatusLine();
+    drawModeLine();
     handleToolbarCommands();
     animatePalette();
     if (mode == figureMode::draw) placeBall();
@@ -42,8 +44,10 @@ bool editorState::runFrame() {
         for (link* l : fig.virtualLinks) drawLink(*l);
     toolbar->update();
     toolbar->draw();
+    drawHelpOverlay();
     io.present();
     pollQuit();
+    noteFrameTime();
     waitForNextFrame();
     endFrameHistory();
     keepUnsavedWork();
@@ -80,6 +84,20 @@ void editorState::animatePalette() {
             paletteColours[r][c] += paletteSteps[r][c];
         }
     }
+}
+
+void editorState::noteFrameTime() {
+    // The frame began when the wait for it ended.
+    const int now = io.millisecs();
+    timing.busyMs += now - frameMark;
+    ++timing.frames;
+    const int elapsed = now - timing.since;
+    if (elapsed < 1000) return;
+    timing.perSecond = timing.frames * 1000.0 / elapsed;
+    timing.busyPerFrame = static_cast<double>(timing.busyMs) / timing.frames;
+    timing.since = now;
+    timing.frames = 0;
+    timing.busyMs = 0;
 }
 
 void editorState::waitForNextFrame() {

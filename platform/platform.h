@@ -27,6 +27,8 @@ enum keyCode : int {
     keyA = 65,
     keyZ = 90,
     keyLeftControl = 162,
+    keyF1 = 112,
+    keyF3 = 114,
     keyRightControl = 163,
     keyPeriod = 190,
 };

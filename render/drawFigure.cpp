@@ -18,6 +18,8 @@ constexpr double linkWidthScale = 0.019999999552965164;    // single-precision 0
 constexpr double translucent = 0.5;
 constexpr double virtualLinkWidth = 7.0;
 constexpr double angleFold = 45.0;
+constexpr double anchorMarkArm = 5.0;      // pixels from the centre
+constexpr double anchorMarkSmallest = 2.0;  // shorter arms would not read as a cross
 
 void setPaletteColour(platform& io, const int (&row)[3]) { io.setColour(row[0], row[1], row[2]); }
 
@@ -94,6 +96,17 @@ void editorState::drawBall(ball& b) {
     io.drawImage(ballImage, b.screenX, b.screenY);
     io.setScale(1, 1);
     io.setAlpha(1.0);
+    if (mode == figureMode::draw && b.anchored == 1) drawAnchorMark(b);
+}
+
+// A small dark cross at the centre, so that an anchored ball and a free one
+// no longer look alike while the figure is built.
+void editorState::drawAnchorMark(const ball& b) {
+    const double arm = std::min(b.screenRadius / 2, anchorMarkArm);
+    if (arm < anchorMarkSmallest) return;
+    io.setColour(0, 0, 0);
+    io.drawLine(b.screenX - arm, b.screenY, b.screenX + arm, b.screenY);
+    io.drawLine(b.screenX, b.screenY - arm, b.screenX, b.screenY + arm);
 }
 
 void editorState::drawLink(link& l) {

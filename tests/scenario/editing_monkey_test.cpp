@@ -70,7 +70,7 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
     const int keys[] = {keyLeftControl, keyRightControl, 'A', 'R', 'D', 'N', 'B', 'P', 'V', 'W', 'S',
                         'Z', 'Y', keyShift, keyDelete, keyBackspace, keyLeft, keyRight, keySpace,
-                        keyTab, keyPause, keyPeriod, keyHome};
+                        keyTab, keyPause, keyPeriod, keyHome, keyF1, keyF3};
 
     auto io = std::make_unique<headlessPlatform>();
     auto editor = std::make_unique<editorState>(*io);

@@ -88,6 +88,16 @@ waitForWindow() {
     fail "no editor window within 30 s (the editor is still running)"
 }
 
+# startPastSplash: starts the editor, waits for its window, presses Space
+# past the splash and waits for the start-up grid.
+startPastSplash() {
+    startEditor "$BUILD/tumbla"
+    waitForWindow
+    xdotool windowfocus --sync "$wid"
+    xdotool key space
+    shotUntil 5 140 300 "120 120 120"
+}
+
 # waitForExit SECONDS: waits for the editor to end and sets status to its exit
 # status; fails when it is still running after SECONDS.
 waitForExit() {

@@ -1,0 +1,122 @@
+// What the editor says about itself: the mode and, on F3, the frame rate on
+// the status line; on F1 every key and mouse action of the README's controls
+// table over the figure; and in Draw mode a cross on each anchored ball.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/scenario/editing_harness.h"
+
+namespace tumbla {
+namespace {
+
+constexpr int keyP = 80;
+
+struct status : editingHarness {
+    void tapKey(int key) {
+        keyDown(key);
+        frames(1);
+        keyUp(key);
+    }
+
+    // The text under the status line: the mode, and the frame rate on F3.
+    std::string modeLine() const {
+        for (const drawCall& c : io.calls)
+            if (c.kind == drawCall::textCall && c.x1 == 20 && c.y1 == 55) return c.text;
+        return "";
+    }
+
+    // Whether the last frame drew this text after the toolbar's grey panel.
+    bool drawnOverTheToolbar(const std::string& text) const {
+        bool afterPanel = false;
+        for (const drawCall& c : io.calls) {
+            if (c.kind == drawCall::rectCall && c.red == 222 && c.green == 222 && c.blue == 222) afterPanel = true;
+            if (afterPanel && c.kind == drawCall::textCall && c.text == text) return true;
+        }
+        return false;
+    }
+
+    // Black lines through a point, as the anchor cross draws them.
+    int crossLinesAt(double x, double y) const {
+        int n = 0;
+        for (const drawCall& c : io.calls)
+            if (c.kind == drawCall::lineCall && c.red == 0 && c.green == 0 && c.blue == 0 &&
+                (c.x1 + c.x2) / 2 == x && (c.y1 + c.y2) / 2 == y)
+                ++n;
+        return n;
+    }
+};
+
+// The Input column of the controls table of the README.
+std::vector<std::string> readmeInputs() {
+    std::ifstream in(std::string(TUMBLA_SOURCE_DIR) + "/README.md");
+    std::string line;
+    bool inControls = false;
+    std::vector<std::string> inputs;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) inControls = line == "## Controls";
+        if (!inControls || line.rfind("| ", 0) != 0) continue;
+        std::vector<std::string> cells;
+        std::stringstream row(line.substr(1));
+        for (std::string cell; std::getline(row, cell, '|');) cells.push_back(cell.substr(1, cell.size() - 2));
+        if (cells.size() >= 3 && cells[0] != "Where" && cells[0].find("---") == std::string::npos)
+            inputs.push_back(cells[1]);
+    }
+    return inputs;
+}
+
+TEST_F(status, theStatusLineSaysTheMode) {
+    EXPECT_EQ(modeLine(), "Mode: Draw");
+    placeAt(300, 300);
+    tapKey(keyP);
+    EXPECT_EQ(modeLine(), "Mode: Play");
+    tapKey(keyTab);
+    EXPECT_EQ(modeLine(), "Mode: Paused");
+    tapKey(keyP);
+    EXPECT_EQ(modeLine(), "Mode: Draw");
+}
+
+// Measured over about a second: the headless clock gives every frame 16 ms
+// of work and no wait.
+TEST_F(status, f3ShowsTheFrameRateUntilPressedAgain) {
+    tapKey(keyF3);
+    frames(130);
+    EXPECT_EQ(modeLine(), "Mode: Draw   62 fps, 16.0 ms a frame");
+    tapKey(keyF3);
+    EXPECT_EQ(modeLine(), "Mode: Draw");
+}
+
+TEST_F(status, f1ShowsEveryControlOverEverythingUntilPressedAgain) {
+    const std::vector<std::string> inputs = readmeInputs();
+    ASSERT_GE(inputs.size(), 20u);
+    tapKey(keyF1);
+    for (const std::string& input : inputs) EXPECT_TRUE(drawnOverTheToolbar(input)) << input;
+    frames(3);
+    EXPECT_TRUE(drawnOverTheToolbar("Home"));
+    tapKey(keyF1);
+    for (const std::string& input : inputs) EXPECT_FALSE(drawnOverTheToolbar(input)) << input;
+}
+
+TEST_F(status, anchoredBallsCarryACrossInDrawModeOnly) {
+    ball* main = placeMainBall(200, 300);  // the main ball is always free
+    ball* anchored = placeAt(400, 300);
+    ball* freed = placeAt(600, 300);
+    freed->anchored = 0;
+    ASSERT_EQ(anchored->anchored, 1);
+    frames(1);
+    EXPECT_EQ(crossLinesAt(anchored->screenX, anchored->screenY), 2);
+    EXPECT_EQ(crossLinesAt(freed->screenX, freed->screenY), 0);
+    EXPECT_EQ(crossLinesAt(main->screenX, main->screenY), 0);
+    // Too small on screen to read as a cross: none.
+    editor.zoom = 0.1;
+    frames(1);
+    EXPECT_EQ(crossLinesAt(anchored->screenX, anchored->screenY), 0);
+    editor.zoom = 1;
+    tapKey(keyP);
+    frames(1);
+    EXPECT_EQ(crossLinesAt(anchored->screenX, anchored->screenY), 0);
+}
+
+}  // namespace
+}  // namespace tumbla
