@@ -31,10 +31,16 @@ public:
 
     platform& io;
 
-    // Display and shared assets.
+    // Display and shared assets. The window may take any size from the
+    // smallest that holds the toolbar whole; the toolbar keeps its width at
+    // the right edge and the drawing area takes the rest.
+    static constexpr int toolbarWidth = 244;
+    static constexpr int smallestWindowWidth = 640;
+    static constexpr int smallestWindowHeight = 685;
     int displayWidth = 1024;
     int displayHeight = 700;
     double drawAreaWidth = 0.0;
+    bool fullScreen = false;
     int logoImage = -1;
     int ballImage = -1;
     int linkImage = -1;
@@ -135,7 +141,8 @@ public:
     void showStatus(const std::string& message);
     void addStatus(const std::string& message);  // before a message still shown, which stays
     bool statusShowing();
-    void handleDisplayKeys();  // F1, F3
+    void handleDisplayKeys();  // F1, F3, F11
+    void fitToWindow();        // the window's size as it is now
     void drawHelpOverlay();
     void noteFrameTime();      // before the wait for the next frame
     std::string title;  // the application title as last set

@@ -18,6 +18,7 @@ bool editorState::runFrame() {
     updateTitle();
     io.clearScreen();
     handleDisplayKeys();
+    fitToWindow();
     mainBall = fig.allBalls.empty() ? nullptr : fig.allBalls.front();
     handleEditKeys();
     handlePlaybackKeys();
@@ -67,6 +68,14 @@ void editorState::updateTitle() {
     next += "Tumbla Editor 55 - ";
     next += currentFileName;
     if (next != title) io.setTitle(title = next);  // the caption follows the title
+}
+
+void editorState::fitToWindow() {
+    displayWidth = std::max(io.windowWidth(), smallestWindowWidth);
+    displayHeight = std::max(io.windowHeight(), smallestWindowHeight);
+    drawAreaWidth = displayWidth - toolbarWidth;
+    toolbar->displayWidth = displayWidth;
+    toolbar->displayHeight = displayHeight;
 }
 
 void editorState::updateTimeStep() { timeStep = 1.0; }

@@ -1,5 +1,6 @@
-// What the editor tells about itself: F1 lays every key and mouse action over
-// the figure until pressed again, F3 adds the frame rate to the status line.
+// The display keys: F1 lays every key and mouse action over the figure until
+// pressed again, F3 adds the frame rate to the status line, F11 switches
+// full screen.
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -40,6 +41,7 @@ constexpr helpRow helpRows[] = {
     {"Play mode", ". (period)", "paused: one frame on; playing: pause"},
     {"both", "F1", "this help, until pressed again"},
     {"both", "F3", "frames per second and milliseconds a frame"},
+    {"both", "F11", "full screen, or back to the window"},
     {"both", "Escape", "quit"},
 };
 
@@ -54,6 +56,7 @@ constexpr double helpColumnGap = 18.0;
 void editorState::handleDisplayKeys() {
     if (io.keyHits(keyF1) % 2 == 1) showHelp = !showHelp;
     if (io.keyHits(keyF3) % 2 == 1) showFrameTime = !showFrameTime;
+    if (io.keyHits(keyF11) % 2 == 1) io.setFullScreen(fullScreen = !fullScreen);
 }
 
 // A panel over everything else, the toolbar included; its text shrinks when

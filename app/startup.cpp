@@ -62,6 +62,7 @@ void editorState::openDisplay() {
         io.showMessage("Tumbla Editor", "Cannot open the 1024 x 700 window: " + io.windowError());
         io.exitProcess(1);
     }
+    io.setMinimumWindowSize(smallestWindowWidth, smallestWindowHeight);
     displayWidth = 1024;
     displayHeight = 700;
     const std::vector<std::string> folders = assetFolders();

@@ -29,6 +29,7 @@ enum keyCode : int {
     keyLeftControl = 162,
     keyF1 = 112,
     keyF3 = 114,
+    keyF11 = 122,
     keyRightControl = 163,
     keyPeriod = 190,
 };
@@ -47,6 +48,12 @@ public:
     // Window and drawing. Drawing state stays until changed.
     virtual bool openWindow(int width, int height) = 0;  // false: could not open
     virtual std::string windowError() = 0;               // why openWindow failed
+    // The user may resize, maximise or fill the screen with the window; the
+    // drawing keeps one unit a pixel whatever its size.
+    virtual int windowWidth() = 0;  // now, in pixels
+    virtual int windowHeight() = 0;
+    virtual void setMinimumWindowSize(int width, int height) = 0;
+    virtual void setFullScreen(bool on) = 0;
     virtual void setTitle(const std::string& title) = 0;
     virtual void clearScreen() = 0;   // back buffer to black
     virtual void present() = 0;       // show the back buffer

@@ -76,6 +76,8 @@ bool parseScript(const std::string& text, std::vector<scriptEvent>& events, std:
             if (!wantInts(2)) return fail("bad pointer position");
         } else if (name == "button-down" || name == "button-up") {
             if (!wantInts(1) || event.a < 1 || event.a > 3) return fail("bad mouse button");
+        } else if (name == "resize") {
+            if (!wantInts(2) || event.a < 1 || event.b < 1) return fail("bad window size");
         } else if (name == "wheel") {
             if (!wantInts(1)) return fail("bad wheel steps");
         } else if (name == "quit") {
@@ -97,6 +99,7 @@ void applyEvent(headlessPlatform& io, const scriptEvent& event) {
     else if (event.name == "button-down") io.pressButton(event.a);
     else if (event.name == "button-up") io.releaseButton(event.a);
     else if (event.name == "wheel") io.turnWheel(event.a);
+    else if (event.name == "resize") io.resizeWindow(event.a, event.b);
     else if (event.name == "quit") io.quit = true;
     else if (event.name == "dialog") io.dialogAnswers.push_back(event.cancel ? "" : event.path);
 }

@@ -14,7 +14,7 @@ namespace tumbla {
 
 struct scriptEvent {
     int frame = 0;
-    std::string name;  // key-down, key-up, mouse-move, button-down, button-up, wheel, dialog, quit
+    std::string name;  // key-down, key-up, mouse-move, button-down, button-up, wheel, resize, dialog, quit
     int a = 0, b = 0;
     std::string path;     // dialog answer
     bool cancel = false;  // dialog without a path

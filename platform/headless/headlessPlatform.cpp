@@ -53,8 +53,28 @@ void headlessPlatform::movePointer(int x, int y) {
 
 void headlessPlatform::turnWheel(int steps) { wheel += steps; }
 
-bool headlessPlatform::openWindow(int, int) { return !windowFails; }
+bool headlessPlatform::openWindow(int width, int height) {
+    if (windowFails) return false;
+    resizeWindow(width, height);
+    return true;
+}
+
 std::string headlessPlatform::windowError() { return "no display"; }
+
+void headlessPlatform::resizeWindow(int width, int height) {
+    windowW = width;
+    windowH = height;
+}
+
+int headlessPlatform::windowWidth() { return windowW; }
+int headlessPlatform::windowHeight() { return windowH; }
+
+void headlessPlatform::setMinimumWindowSize(int width, int height) {
+    minimumW = width;
+    minimumH = height;
+}
+
+void headlessPlatform::setFullScreen(bool on) { fullScreen = on; }
 void headlessPlatform::setTitle(const std::string& title) { currentTitle = title; }
 
 void headlessPlatform::clearScreen() { calls.clear(); }

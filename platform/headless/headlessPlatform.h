@@ -48,6 +48,9 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> missingFiles;  // loadImage/loadFont fail for these paths
     bool windowFails = false;
+    int windowW = 1024, windowH = 700;
+    int minimumW = 0, minimumH = 0;
+    bool fullScreen = false;
     std::string appDir = ".";
     std::string workDir = ".";
 
@@ -57,10 +60,15 @@ public:
     void releaseButton(int button);
     void movePointer(int x, int y);
     void turnWheel(int steps);
+    void resizeWindow(int width, int height);
 
     // platform
     bool openWindow(int width, int height) override;
     std::string windowError() override;
+    int windowWidth() override;
+    int windowHeight() override;
+    void setMinimumWindowSize(int width, int height) override;
+    void setFullScreen(bool on) override;
     void setTitle(const std::string& title) override;
     void clearScreen() override;
     void present() override;

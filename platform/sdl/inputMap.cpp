@@ -24,6 +24,7 @@ int virtualKeyCode(SDL_Keycode key) {
     case SDLK_HOME: return keyHome;
     case SDLK_F1: return keyF1;
     case SDLK_F3: return keyF3;
+    case SDLK_F11: return keyF11;
     case SDLK_DELETE: return keyDelete;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: return keyShift;

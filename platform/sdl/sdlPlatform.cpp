@@ -117,7 +117,7 @@ bool sdlPlatform::openWindow(int w, int h) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         openError = SDL_GetError();
         return false;
@@ -134,17 +134,34 @@ bool sdlPlatform::openWindow(int w, int h) {
     }
     if (!renderer.init(gl, openError)) return false;
     SDL_GL_SetSwapInterval(1);  // no vsync on some displays: the frame pacing still caps the rate
-    int drawableW = w, drawableH = h;
-    SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
-    glViewport(0, 0, drawableW, drawableH);
     width = w;
     height = h;
+    fitViewport();
     SDL_ShowCursor(SDL_ENABLE);
     SDL_StopTextInput();
     return true;
 }
 
 std::string sdlPlatform::windowError() { return openError; }
+
+// The frame's window pixels map one to one onto the window's drawable
+// pixels, whatever size the window has now.
+void sdlPlatform::fitViewport() {
+    int drawableW = width, drawableH = height;
+    SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
+    glViewport(0, 0, drawableW, drawableH);
+}
+
+int sdlPlatform::windowWidth() { return width; }
+int sdlPlatform::windowHeight() { return height; }
+
+void sdlPlatform::setMinimumWindowSize(int w, int h) {
+    if (window != nullptr) SDL_SetWindowMinimumSize(window, w, h);
+}
+
+void sdlPlatform::setFullScreen(bool on) {
+    if (window != nullptr) SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
 
 void sdlPlatform::setTitle(const std::string& text) {
     title = text;
@@ -372,6 +389,11 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window != nullptr) {
+            width = event.window.data1;
+            height = event.window.data2;
+            fitViewport();
+        }
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

@@ -30,6 +30,10 @@ public:
 
     bool openWindow(int width, int height) override;
     std::string windowError() override;
+    int windowWidth() override;
+    int windowHeight() override;
+    void setMinimumWindowSize(int width, int height) override;
+    void setFullScreen(bool on) override;
     void setTitle(const std::string& title) override;
     void clearScreen() override;
     void present() override;
@@ -89,6 +93,7 @@ private:
     void handleEvent(const SDL_Event& event);
     void render(const frameRecord& frame);
     void keepWindowAlive();
+    void fitViewport();
     glyphAtlas& font();
     tint currentTint() const;
     GLuint whiteTexture();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Random input for a long run: pointer anywhere in or out of the window, the
-// three buttons and the wheel, the editing, view and playback keys, undo and redo, and every toolbar button.
+// three buttons and the wheel, window sizes, the editing, view, playback
+// and display keys, undo and redo, and every toolbar button.
 // Nothing may crash or hang, and no value may become non-finite. File
 // dialogs answer cancel.
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
     const int keys[] = {keyLeftControl, keyRightControl, 'A', 'R', 'D', 'N', 'B', 'P', 'V', 'W', 'S',
                         'Z', 'Y', keyShift, keyDelete, keyBackspace, keyLeft, keyRight, keySpace,
-                        keyTab, keyPause, keyPeriod, keyHome, keyF1, keyF3};
+                        keyTab, keyPause, keyPeriod, keyHome, keyF1, keyF3, keyF11};
 
     auto io = std::make_unique<headlessPlatform>();
     auto editor = std::make_unique<editorState>(*io);
@@ -107,6 +108,7 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
             io->movePointer(static_cast<int>(b->x + b->width / 2), static_cast<int>(b->y + b->height / 2));
         }
         if (chance(20)) io->turnWheel(pick(-3, 3));
+        if (chance(500)) io->resizeWindow(pick(300, 2000), pick(200, 1400));
         for (int button : {1, 2, 3})
             if (chance(5)) {
                 if (io->buttons[button]) io->releaseButton(button);

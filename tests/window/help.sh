@@ -18,8 +18,5 @@ xdotool key F1
 shotUntil 5 25 300 "0 0 0"
 expectPixel 1000 300 "222 222 222" "the toolbar after the second F1"
 
-xdotool keydown Escape
-waitForExit 5
-xdotool keyup Escape 2> /dev/null || true
-[ "$status" -eq 0 ] || fail "Escape ended the editor with status $status"
+quitWithEscape
 echo "help: ok"

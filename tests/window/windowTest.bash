@@ -98,6 +98,14 @@ startPastSplash() {
     shotUntil 5 140 300 "120 120 120"
 }
 
+# quitWithEscape: Escape ends the editor, with status 0.
+quitWithEscape() {
+    xdotool keydown Escape
+    waitForExit 5
+    xdotool keyup Escape 2> /dev/null || true
+    [ "$status" -eq 0 ] || fail "Escape ended the editor with status $status"
+}
+
 # waitForExit SECONDS: waits for the editor to end and sets status to its exit
 # status; fails when it is still running after SECONDS.
 waitForExit() {
