@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display keys: F1 lays every key and mouse action over the figure until
 // pressed again, F3 adds the frame rate to the status line, F11 switches
 // full screen.

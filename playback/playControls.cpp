@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tab (or Pause) stops and restarts a Play run; "." advances a stopped run
 // by exactly one frame. A stopped run holds still: no step, no main-ball
 // rules, the view no longer follows the main ball, and a grabbed ball is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pausing, stepping and rewinding a Play run: what the editor keeps about
 // the run besides the figure itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the editor says about itself: the mode and, on F3, the frame rate on
 // the status line; on F1 every key and mouse action of the README's controls
 // table over the figure; and in Draw mode a cross on each anchored ball.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window of any size: the drawing area takes what the toolbar leaves, the
 // toolbar stays whole at the right edge, and a click lands where it points.
 #include <string>

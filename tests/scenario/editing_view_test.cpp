@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the figure again: Home frames every ball, the wheel zooms about
 // the pointer, the middle button drags the world along, and the pan keys
 // move the view the same number of pixels at any zoom.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pausing and stepping a Play run, as a user does it: Tab or Pause stops
 // the figure to the bit, "." moves it on by exactly the frame that unpaused
 // Play would have given, and a stopped figure can still be grabbed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # F1 on a real window: the list of every key and mouse action covers the
 # drawing area and the toolbar, and goes again on the next F1.
 source "$(dirname "$0")/windowTest.bash"

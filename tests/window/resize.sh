@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A resized window on a real display: the drawing area grows, the toolbar
 # stays at the right edge, and a click places a ball where it points. (Full
 # screen is the window manager's to give, and Xvfb runs none.)
