@@ -78,7 +78,8 @@ ballAt 5 445 300 "the line of the drag, to the pointer, while the button is held
 xdotool mouseup 1
 # The pointer stays until the end ball is seen: the release frame places it
 # wherever the pointer is at that frame.
-ballAt 5 450 300 "after the drag"
+# Off the centre, where an anchored ball carries its dark cross in Draw mode.
+ballAt 5 455 305 "after the drag"
 xdotool mousemove --window "$wid" 900 315
 ballAt 5 300 300 "after the drag"
 ballAt 5 375 300 "the link after the drag"

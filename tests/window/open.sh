@@ -36,7 +36,7 @@ leaveSplash() {
 startEditor "$WORK/prefix/bin/tumbla" "figs/two balls.tumbla"
 leaveSplash
 ballAt 5 490 200 "the first ball"
-ballAt 5 540 200 "the second ball"
+ballAt 5 545 205 "the second ball"  # off the anchored ball's dark cross
 ballAt 5 515 200 "the link"
 expectPixel 300 300 "0 0 0" "away from the figure"
 captionIs "Tumbla Editor 55 - figs/two balls.tumbla"
