@@ -12,6 +12,7 @@
 
 #include "editing/history.h"
 #include "editing/selection.h"
+#include "editing/shiftDrag.h"
 #include "files/figureFile.h"
 #include "files/recoveryFile.h"
 #include "physics/figure.h"
@@ -67,6 +68,7 @@ public:
     int mouseReleased = 0;
     ball* heldBall = nullptr;
     bool leftPressFromPlay = false;  // the left button has been down since a Play-mode frame
+    shiftDrag drag;               // a left press with Shift, until its release
 
     // Settings given to new entities.
     double newBallSize = 20.0;
@@ -178,14 +180,22 @@ public:
     void handleEditKeys();    // editKeys.cpp: Control + A R D N B over what is visible, P
     void updateHover();       // hover.cpp: what the pointer is over, and picking a link
     void setAsidePlayModePress();  // placeBall.cpp: a Play-mode press is not Draw mode's
+    void selectWithShift();   // selectTool.cpp: Shift + click picks one more, Shift + drag a rectangle
+    void moveBalls();         // moveTool.cpp: Shift + drag on a ball moves it, or all that is picked
     void placeBall();         // placeBall.cpp
     void updateLinkTool();    // linkTool.cpp
     void grabBall();          // grabTool.cpp: the right button, or left Control + left
+
+    // --- Reshaping what is picked (editing/, one file each) ---
+    void keepNewShape(const std::vector<ball*>& moved);  // reshape.cpp: after balls moved
 
     // --- Editing commands (editing/commands.cpp) ---
     void handleToolbarCommands();
     void toggleMode();
     void clampValues();
+    void deleteSelection();   // every picked ball and link
+    std::vector<ball*> pickedBalls() const;  // the selected ball first
+    void rebuildTensionsOf(const std::vector<ball*>& balls);  // their bodies', in body order
 
     // --- Figure files (files/figureFile.cpp) ---
     void numberBalls();

@@ -28,7 +28,9 @@ void editorState::collectGarbage() {
     namedBalls.clear();
     namedLinks.clear();
     namedBalls.insert(namedBalls.end(), {mainBall, heldBall, linkEnds[0], linkEnds[1]});
+    picked.forgetRemoved();
     picked.addNamed(namedBalls, namedLinks);
+    drag.addNamed(namedBalls, namedLinks);
     fig.collectGarbage(namedBalls, namedLinks);
 }
 

@@ -35,6 +35,8 @@ bool editorState::runFrame() {
     drawModeLine();
     handleToolbarCommands();
     animatePalette();
+    if (mode == figureMode::draw) selectWithShift();
+    if (mode == figureMode::draw) moveBalls();
     if (mode == figureMode::draw) placeBall();
     if (mode == figureMode::draw) updateLinkTool();
     grabBall();

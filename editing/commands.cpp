@@ -11,6 +11,7 @@
 // waits for a new label to settle, so that the second click of a double
 // click never gives the command the first click has just put there ("Delete
 // Everything" after "Delete Selected Item").
+#include <algorithm>
 #include <vector>
 
 #include "app/editorState.h"
@@ -74,6 +75,7 @@ void editorState::toggleMode() {
     if (mode == figureMode::draw) notePlay();
     if (mode == figureMode::draw) picked.selectedBall = nullptr;
     picked.selectedLink = nullptr;
+    picked.clearMore();
     if (mode == figureMode::draw) fig.regroup();
     mode = mode == figureMode::draw ? figureMode::play : figureMode::draw;
 }
@@ -117,21 +119,23 @@ void editorState::handleToolbarCommands() {
         });
     }
 
+    // With a ball selected the rows act on every picked ball, and the link
+    // width row on every picked link.
     if (picked.selectedBall) {
         valueRow(t.anglePlus, t.angleMinus, [&](bool up) {
             noteHeldChange(heldAngleRow);
-            stepValue(picked.selectedBall->angleStrength, up);
-            fig.rebuildTensions(picked.selectedBall->bodyNumber);  // the tensions take the new strength
+            picked.forEachBall([&](ball* b) { stepValue(b->angleStrength, up); });
+            rebuildTensionsOf(pickedBalls());  // the tensions take the new strength
             stepValue(newAngleStrength, up);
         });
         valueRow(t.ballSizePlus, t.ballSizeMinus, [&](bool up) {
             noteHeldChange(heldBallSizeRow);
-            stepValue(picked.selectedBall->radius, up);
+            picked.forEachBall([&](ball* b) { stepValue(b->radius, up); });
             stepValue(newBallSize, up);
         });
         valueRow(t.ballMassPlus, t.ballMassMinus, [&](bool up) {
             noteHeldChange(heldBallMassRow);
-            stepValue(picked.selectedBall->mass, up);
+            picked.forEachBall([&](ball* b) { stepValue(b->mass, up); });
             stepValue(newBallMass, up);
         });
     }
@@ -139,7 +143,7 @@ void editorState::handleToolbarCommands() {
     if (picked.selectedLink)
         valueRow(t.linkWidthPlus, t.linkWidthMinus, [&](bool up) {
             noteHeldChange(heldLinkWidthRow);
-            stepValue(picked.selectedLink->width, up);
+            picked.forEachLink([&](link* l) { stepValue(l->width, up); });
             stepValue(newLinkWidth, up);
         });
 
@@ -149,36 +153,43 @@ void editorState::handleToolbarCommands() {
     if (mouseReleased == 1) {
         // The kind, anchor and roll buttons are placed only while something
         // is selected; out of that state they keep an old placement and must
-        // not act.
+        // not act. What the selected ball or link becomes, every picked one
+        // of its kind becomes, as the button's label promised.
         const bool kindPressed = !picked.empty() && t.kindButton.held(mouseLeft);
         if (kindPressed) noteChange();
-        if (kindPressed && picked.selectedBall) picked.selectedBall->kind = nextBallKind(picked.selectedBall->kind);
-        if (kindPressed && picked.selectedLink) picked.selectedLink->kind = nextLinkKind(picked.selectedLink->kind);
+        if (kindPressed && picked.selectedBall) {
+            const entityKind next = nextBallKind(picked.selectedBall->kind);
+            picked.forEachBall([&](ball* b) { b->kind = next; });
+        }
+        if (kindPressed && picked.selectedLink) {
+            const entityKind next = nextLinkKind(picked.selectedLink->kind);
+            picked.forEachLink([&](link* l) {
+                if (l->kind != entityKind::virtualLink && next != entityKind::virtualLink) l->kind = next;
+            });
+        }
         if (picked.selectedBall) {
             if (t.anchorButton.heldOnSettledLabel(mouseLeft)) {
                 noteBallChange();
-                if (picked.selectedBall->anchored == 1) {
-                    picked.selectedBall->anchored = 0;
-                } else {
-                    picked.selectedBall->anchored = 1;
-                    picked.selectedBall->anchorX = picked.selectedBall->x;
-                    picked.selectedBall->anchorY = picked.selectedBall->y;
-                }
+                const bool release = picked.selectedBall->anchored == 1;
+                picked.forEachBall([&](ball* b) {
+                    if (release) {
+                        b->anchored = 0;
+                    } else {
+                        b->anchored = 1;
+                        b->anchorX = b->x;
+                        b->anchorY = b->y;
+                    }
+                });
             }
             newBallAnchored = picked.selectedBall->anchored;
         }
         if (picked.selectedBall && t.rollButton.heldOnSettledLabel(mouseLeft)) {
             noteBallChange();
-            picked.selectedBall->rolls = picked.selectedBall->rolls == 1 ? 0 : 1;
+            const int rolls = picked.selectedBall->rolls == 1 ? 0 : 1;
+            picked.forEachBall([&](ball* b) { b->rolls = rolls; });
         }
         if (t.modeButton.heldOnSettledLabel(mouseLeft)) toggleMode();
 
-        auto deleteSelection = [&] {
-            if (!picked.empty()) noteChange();
-            fig.deleteBall(picked.selectedBall, afterRemoval::regroup);
-            fig.deleteLink(picked.selectedLink);
-            picked.clearSelected();
-        };
         if (io.keyDown(keyDelete) || io.keyDown(keyBackspace)) deleteSelection();
         if (t.deleteButton.heldOnSettledLabel(mouseLeft)) {
             if (picked.empty()) {
@@ -212,6 +223,36 @@ void editorState::handleToolbarCommands() {
     mouseReleased = io.mouseDown(mouseLeft) ? 0 : 1;
     enforceDrawWhenEmpty();
     clampValues();
+}
+
+void editorState::deleteSelection() {
+    if (!picked.empty()) noteChange();
+    if (picked.many()) {
+        fig.deleteBalls(pickedBalls());
+        picked.forEachLink([&](link* l) {
+            if (!l->dead) fig.deleteLink(l);
+        });
+    } else {
+        fig.deleteBall(picked.selectedBall, afterRemoval::regroup);
+        fig.deleteLink(picked.selectedLink);
+    }
+    picked.clearSelected();
+}
+
+std::vector<ball*> editorState::pickedBalls() const {
+    std::vector<ball*> balls;
+    picked.forEachBall([&](ball* b) { balls.push_back(b); });
+    return balls;
+}
+
+void editorState::rebuildTensionsOf(const std::vector<ball*>& balls) {
+    // Body by body in number order, so the tensions' order in the figure
+    // does not hang on the order the balls were picked in.
+    std::vector<int> bodies;
+    for (const ball* b : balls) bodies.push_back(b->bodyNumber);
+    std::sort(bodies.begin(), bodies.end());
+    bodies.erase(std::unique(bodies.begin(), bodies.end()), bodies.end());
+    for (int number : bodies) fig.rebuildTensions(number);
 }
 
 void editorState::clampValues() {

@@ -242,6 +242,8 @@ void editorState::noteHeldChange(heldControl control) {
         // The row of every ball steps the tensions' strength; that of the
         // selected ball makes its body's tensions anew.
         case heldAngleRow: touched = touchesLists | touchesTensionValues; break;
+        // Links take new rest lengths, bodies new tensions.
+        case heldMoveDrag: touched = touchesLists | touchesLinkValues; break;
         default: break;
     }
     history.heldNow |= bit;
@@ -351,6 +353,7 @@ void editorState::restoreFigure(const figureSnapshot& s) {
     heldBall = nullptr;
     linkDragActive = 0;
     linkEnds[0] = linkEnds[1] = nullptr;
+    drag.end();
     mainBall = fig.allBalls.empty() ? nullptr : fig.allBalls.front();
     fig.regroup();
 }

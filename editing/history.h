@@ -48,6 +48,7 @@ enum heldControl : int {
     heldBallMassRow,
     heldBallSizeRow,
     heldAngleRow,
+    heldMoveDrag,  // Shift + drag on a ball
 };
 
 // The stacks and the bookkeeping of the frame in progress. The editor

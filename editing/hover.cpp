@@ -32,10 +32,10 @@ void editorState::updateHover() {
         for (link* l : fig.virtualLinks)
             if (l->containsPoint(wx, wy)) picked.hoverLink = l;
     }
-    if (picked.hoverLink && io.mouseDown(mouseLeft)) {
-        picked.selectedLink = picked.hoverLink;
+    // With Shift held a press picks links one by one (selectTool.cpp).
+    if (picked.hoverLink && io.mouseDown(mouseLeft) && !io.keyDown(keyShift)) {
+        picked.pickOnly(picked.hoverLink);
         newLinkWidth = picked.hoverLink->width;
-        picked.selectedBall = nullptr;
     }
 }
 

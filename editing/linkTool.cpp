@@ -38,14 +38,15 @@ void editorState::updateLinkTool() {
     const bool primaryPress = leftHeld && !io.keyDown(keyLeftControl) && !leftPressFromPlay;
 
     // Start: tested in every frame the button is held, so a ball placed by
-    // the press frame starts a drag once it has become active.
-    if (primaryPress && mx < drawAreaWidth && linkDragActive == 0)
+    // the press frame starts a drag once it has become active. A press with
+    // Shift picks or moves instead.
+    const bool shiftDragging = io.keyDown(keyShift) || drag.active();
+    if (primaryPress && mx < drawAreaWidth && linkDragActive == 0 && !shiftDragging)
         for (ball* b : fig.activeBalls) {
             project(*b);
             if (!underPointer(*b, mx, my)) continue;
             linkEnds[0] = b;
-            picked.selectedBall = b;
-            picked.selectedLink = nullptr;
+            picked.pickOnly(b);
             linkDragActive = 1;
             takeBallSettings(*this, *b);
         }

@@ -50,6 +50,7 @@ void editorState::placeBall() {
         fig.allBalls.push_back(b);
     updateEffectiveMasses();
     b->number = static_cast<int>(fig.allBalls.size());
+    picked.clearMore();  // the selected link stays selected
     picked.selectedBall = b;
     fig.regroup();
 }

@@ -104,6 +104,7 @@ public:
     void rebuildTensions(int bodyNumber);
     void deleteBall(ball* b, afterRemoval then);
     void deleteLink(link* l);
+    void deleteBalls(std::span<ball* const> balls);  // each with all that names it; one regroup
     void deleteVisible(const ball* mainBall);  // every active ball but the main ball
     void clearScene();
     void removeStrayBalls(const ball* mainBall);

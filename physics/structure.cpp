@@ -280,6 +280,13 @@ void figure::deleteLink(link* l) {
     regroup();
 }
 
+void figure::deleteBalls(std::span<ball* const> balls) {
+    for (ball* b : balls)
+        if (b && !b->dead) retire(b);
+    removeDeadBalls(*this);
+    regroup();
+}
+
 void figure::deleteVisible(const ball* mainBall) {
     for (ball* b : activeBalls)
         if (b != mainBall) retire(b);

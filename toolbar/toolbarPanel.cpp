@@ -80,7 +80,8 @@ void toolbarPanel::update() {
 
     const double selectY = 158 - R;
     wide(selectButton, "Select All", selectY);
-    wide(deleteButton, b || l ? "Delete Selected Item" : "Delete Everything", selectY + R);
+    const char* deleteLabel = editor->picked.many() ? "Delete Selected Items" : "Delete Selected Item";
+    wide(deleteButton, b || l ? deleteLabel : "Delete Everything", selectY + R);
     row(resizeField, resizePlus, resizeMinus, "Resize Everything", selectY + 2 * R, 1);
     if (b)
         wide(anchorButton,

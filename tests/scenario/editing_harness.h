@@ -71,6 +71,26 @@ struct editingHarness : ::testing::Test {
         frames(1);
     }
 
+    // The same with Shift held: a rectangle from empty space, a move from a
+    // ball.
+    void shiftDragFromTo(int x0, int y0, int x1, int y1) {
+        keyDown(keyShift);
+        moveTo(x0, y0);
+        down();
+        frames(1);
+        moveTo(x1, y1);
+        frames(1);
+        up();
+        frames(1);
+        keyUp(keyShift);
+    }
+
+    void shiftClickAt(int x, int y) {
+        keyDown(keyShift);
+        clickAt(x, y);
+        keyUp(keyShift);
+    }
+
     static int centreX(const toolbarButton& b) { return static_cast<int>(b.x + b.width / 2); }
     static int centreY(const toolbarButton& b) { return static_cast<int>(b.y + b.height / 2); }
 
@@ -98,6 +118,21 @@ struct editingHarness : ::testing::Test {
 
     void keyDown(int code) { io.pressKey(code); }
     void keyUp(int code) { io.releaseKey(code); }
+
+    void tapKey(int key) {
+        keyDown(key);
+        frames(1);
+        keyUp(key);
+    }
+
+    // Control with a key for one frame.
+    void control(int key, int frameCount = 1) {
+        keyDown(keyLeftControl);
+        keyDown(key);
+        frames(frameCount);
+        keyUp(key);
+        keyUp(keyLeftControl);
+    }
 
     link* linkBetween(const ball* p, const ball* q, const std::vector<link*>& links) const {
         for (link* l : links)

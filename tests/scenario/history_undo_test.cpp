@@ -58,21 +58,6 @@ struct undoRedo : editingHarness {
         return s;
     }
 
-    // Control with a key for one frame.
-    void control(int key, int frameCount = 1) {
-        keyDown(keyLeftControl);
-        keyDown(key);
-        frames(frameCount);
-        keyUp(key);
-        keyUp(keyLeftControl);
-    }
-
-    void tapKey(int key) {
-        keyDown(key);
-        frames(1);
-        keyUp(key);
-    }
-
     void selectAt(int x, int y) {
         clickAt(x, y);
         rest();
@@ -96,6 +81,12 @@ struct changeCase {
 };
 
 void nothing(undoRedo&) {}
+
+// The rectangle round a and b, and the link between them.
+void pickAAndB(undoRedo& t) {
+    t.shiftDragFromTo(250, 300, 420, 400);
+    t.rest();
+}
 
 const changeCase changeCases[] = {
     {"placeBall", nothing, [](undoRedo& t) { t.clickAt(650, 550); }},
@@ -135,6 +126,11 @@ const changeCase changeCases[] = {
     {"addObject",
      [](undoRedo& t) { t.io.dialogAnswers.push_back(t.twoBalls); },
      [](undoRedo& t) { t.press(t.bar().addObjectButton); }},
+    {"shiftDragMovesABall", nothing, [](undoRedo& t) { t.shiftDragFromTo(400, 350, 430, 300); }},
+    {"shiftDragMovesThePicked", pickAAndB, [](undoRedo& t) { t.shiftDragFromTo(300, 350, 280, 390); }},
+    {"deletePicked", pickAAndB, [](undoRedo& t) { t.tapKey(keyDelete); }},
+    {"ballSizeOfThePicked", pickAAndB, [](undoRedo& t) { t.hold(t.bar().ballSizePlus, 3); }},
+    {"anchorThePicked", pickAAndB, [](undoRedo& t) { t.press(t.bar().anchorButton); }},
 };
 
 struct eachChange : undoRedo, ::testing::WithParamInterface<changeCase> {};

@@ -1,0 +1,24 @@
+// After balls have been moved: the links from a moved ball to
+// one left in place take their new length as rest length, and every body
+// with a moved ball gets its tensions anew, so the figure holds the new
+// shape instead of pulling back to the old one. Links with both ends moved
+// keep their rest length: both ends went together.
+#include <algorithm>
+#include <cmath>
+
+#include "app/editorState.h"
+
+namespace tumbla {
+
+void editorState::keepNewShape(const std::vector<ball*>& moved) {
+    auto isMoved = [&](const ball* b) { return std::binary_search(moved.begin(), moved.end(), b); };
+    for (link* l : fig.allLinks) {
+        if (isMoved(l->ballA) == isMoved(l->ballB)) continue;
+        const double dx = l->ballB->x - l->ballA->x;
+        const double dy = l->ballB->y - l->ballA->y;
+        l->restLength = std::sqrt(dx * dx + dy * dy);
+    }
+    rebuildTensionsOf(moved);
+}
+
+}  // namespace tumbla

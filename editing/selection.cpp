@@ -1,0 +1,93 @@
+#include "editing/selection.h"
+
+#include <algorithm>
+
+namespace tumbla {
+
+namespace {
+
+template <typename T>
+bool sortedHolds(const std::vector<T*>& items, const T* e) {
+    return std::binary_search(items.begin(), items.end(), e);
+}
+
+template <typename T>
+void sortedInsert(std::vector<T*>& items, T* e) {
+    items.insert(std::lower_bound(items.begin(), items.end(), e), e);
+}
+
+template <typename T>
+void sortedErase(std::vector<T*>& items, T* e) {
+    auto at = std::lower_bound(items.begin(), items.end(), e);
+    if (at != items.end() && *at == e) items.erase(at);
+}
+
+// Shift + click on one kind of item. The selected one that leaves is
+// followed by another picked item of its kind, if any.
+template <typename T>
+void toggleIn(T*& selected, std::vector<T*>& more, T* e) {
+    if (!e) return;
+    if (e == selected) {
+        selected = nullptr;
+        if (!more.empty()) {
+            selected = more.back();
+            more.pop_back();
+        }
+    } else if (sortedHolds(more, e)) {
+        sortedErase(more, e);
+    } else if (!selected) {
+        selected = e;
+    } else {
+        sortedInsert(more, e);
+    }
+}
+
+template <typename T>
+void pickAllOf(T*& selected, std::vector<T*>& more, const std::vector<T*>& items) {
+    selected = items.empty() ? nullptr : items.front();
+    more.assign(items.begin() + (items.empty() ? 0 : 1), items.end());
+    std::sort(more.begin(), more.end());
+}
+
+}  // namespace
+
+bool selection::holds(const ball* b) const { return b && (b == selectedBall || sortedHolds(moreBalls, b)); }
+bool selection::holds(const link* l) const { return l && (l == selectedLink || sortedHolds(moreLinks, l)); }
+
+void selection::pickOnly(ball* b) {
+    clearSelected();
+    selectedBall = b;
+}
+
+void selection::pickOnly(link* l) {
+    clearSelected();
+    selectedLink = l;
+}
+
+void selection::toggle(ball* b) { toggleIn(selectedBall, moreBalls, b); }
+void selection::toggle(link* l) { toggleIn(selectedLink, moreLinks, l); }
+
+void selection::pickAll(const std::vector<ball*>& balls, const std::vector<link*>& links) {
+    pickAllOf(selectedBall, moreBalls, balls);
+    pickAllOf(selectedLink, moreLinks, links);
+}
+
+std::vector<ball*> selection::ballsTaken() const {
+    std::vector<ball*> taken;
+    forEachBall([&](ball* b) { taken.push_back(b); });
+    forEachLink([&](link* l) {
+        taken.push_back(l->ballA);
+        taken.push_back(l->ballB);
+    });
+    std::sort(taken.begin(), taken.end());
+    taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+    std::erase_if(taken, [](const ball* b) { return !b || b->dead; });
+    return taken;
+}
+
+void selection::forgetRemoved() {
+    std::erase_if(moreBalls, [](const ball* b) { return b->dead; });
+    std::erase_if(moreLinks, [](const link* l) { return l->dead; });
+}
+
+}  // namespace tumbla

@@ -1,0 +1,193 @@
+// Picking many items and reshaping what is picked, as a user does it:
+// Shift + click and the Shift rectangle, Delete and the toolbar on many
+// items, Shift + drag to move.
+#include <cmath>
+
+#include "tests/scenario/editing_harness.h"
+
+namespace tumbla {
+namespace {
+
+double distance(const ball* p, const ball* q) {
+    const double dx = q->x - p->x;
+    const double dy = q->y - p->y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// The main ball apart at (700, 600) and a free-standing 3 x 3 grid of
+// anchored balls at window pixels 200, 300, 400 each way, linked along its
+// rows and columns. Nothing picked; the pointer rests on grey toolbar
+// space.
+struct picking : editingHarness {
+    void SetUp() override {
+        editingHarness::SetUp();
+        placeMainBall(700, 600);
+        for (int y : {200, 300, 400}) {
+            dragFromTo(200, y, 300, y);
+            dragFromTo(300, y, 400, y);
+        }
+        for (int x : {200, 300, 400}) {
+            dragFromTo(x, 200, x, 300);
+            dragFromTo(x, 300, x, 400);
+        }
+        ASSERT_EQ(editor.fig.allBalls.size(), 10u);
+        ASSERT_EQ(editor.fig.allLinks.size(), 12u);
+        press(editor.toolbar->selectButton);
+        rest();
+    }
+
+    void rest() { moveTo(900, 315); }
+
+    // The ball whose centre is at window pixel (x, y) of the start view.
+    ball* at(int x, int y) {
+        for (ball* b : editor.fig.allBalls)
+            if (b->x == x - 390 && b->y == y) return b;
+        return nullptr;
+    }
+
+    int highlightedImages() const {
+        int n = 0;
+        for (const drawCall& c : io.calls)
+            if (c.kind == drawCall::imageCall && c.red == 255 && c.green == 255 && c.blue == 0) ++n;
+        return n;
+    }
+};
+
+TEST_F(picking, aRectanglePicksTheBallsInsideAndTheLinksWithBothEndsInsideAndDeleteTakesThem) {
+    shiftDragFromTo(250, 150, 450, 450);
+    rest();
+    frames(1);
+    EXPECT_EQ(editor.fig.allBalls.size(), 10u) << "the press placed no ball";
+    int balls = 0, links = 0;
+    for (const ball* b : editor.fig.allBalls) balls += editor.picked.holds(b);
+    for (const tumbla::link* l : editor.fig.allLinks) links += editor.picked.holds(l);
+    EXPECT_EQ(balls, 6);  // the columns at 300 and 400
+    EXPECT_EQ(links, 7);  // three along the rows, four along the columns
+    EXPECT_EQ(highlightedImages(), 13);
+    EXPECT_EQ(editor.toolbar->deleteButton.label, "Delete Selected Items");
+
+    tapKey(keyDelete);
+    EXPECT_TRUE(editor.picked.empty());
+    EXPECT_EQ(editor.fig.allBalls.size(), 4u);
+    ASSERT_EQ(editor.fig.allLinks.size(), 2u) << "only the left column's links stay";
+    for (const tumbla::link* l : editor.fig.allLinks) EXPECT_EQ(l->ballA->x, 200 - 390);
+    for (const tension* t : editor.fig.allTensions)
+        for (const ball* b : {t->ballA, t->centre, t->ballB}) EXPECT_FALSE(b->dead);
+    frames(2);  // what was deleted is freed; nothing names it
+    EXPECT_EQ(editor.fig.activeBalls.size(), 4u);
+}
+
+TEST_F(picking, shiftClickAddsOrDropsOneItemAndAPlainClickStillPlacesABall) {
+    ball* a = at(200, 200);
+    ball* b = at(300, 300);
+    tumbla::link* ab = linkBetween(at(200, 200), at(300, 200), editor.fig.allLinks);
+    shiftClickAt(200, 200);
+    shiftClickAt(300, 300);
+    shiftClickAt(250, 200);  // on the link between (200, 200) and (300, 200)
+    EXPECT_EQ(editor.fig.allBalls.size(), 10u);
+    EXPECT_TRUE(editor.picked.holds(a));
+    EXPECT_TRUE(editor.picked.holds(b));
+    EXPECT_TRUE(editor.picked.holds(ab));
+    EXPECT_EQ(editor.picked.selectedBall, a) << "the toolbar shows the first ball picked";
+
+    shiftClickAt(200, 200);
+    EXPECT_FALSE(editor.picked.holds(a));
+    EXPECT_EQ(editor.picked.selectedBall, b);
+    shiftClickAt(600, 500);  // empty space: nothing placed, nothing picked
+    EXPECT_EQ(editor.fig.allBalls.size(), 10u);
+
+    clickAt(600, 500);
+    ASSERT_EQ(editor.fig.allBalls.size(), 11u);
+    EXPECT_EQ(editor.picked.selectedBall, editor.fig.allBalls.back());
+    EXPECT_FALSE(editor.picked.many());
+    EXPECT_EQ(editor.picked.selectedLink, ab) << "placing keeps the selected link, as it always did";
+}
+
+TEST_F(picking, theToolbarActsOnEveryPickedItem) {
+    ball* a = at(200, 200);
+    ball* b = at(400, 400);
+    shiftClickAt(200, 200);
+    shiftClickAt(400, 400);
+    shiftClickAt(250, 200);
+    shiftClickAt(400, 350);
+    toolbarPanel& t = *editor.toolbar;
+    hold(t.ballSizePlus, 3);
+    frames(1);
+    hold(t.linkWidthMinus, 2);
+    frames(1);
+    press(t.anchorButton);  // "Release Ball": the shown ball is anchored
+    press(t.kindButton);
+    press(t.rollButton);
+    rest();
+    const double grown = ((20.0 * valueStep) * valueStep) * valueStep;
+    for (const ball* p : {a, b}) {
+        EXPECT_EQ(p->radius, grown);
+        EXPECT_EQ(p->anchored, 0);
+        EXPECT_EQ(p->kind, entityKind::background);
+        EXPECT_EQ(p->rolls, 1);
+    }
+    for (const tumbla::link* l : {editor.picked.selectedLink, editor.picked.moreLinks.at(0)}) {
+        EXPECT_EQ(l->width, (6.0 / valueStep) / valueStep);
+        EXPECT_EQ(l->kind, entityKind::background);
+    }
+    const ball* untouched = at(300, 300);
+    EXPECT_EQ(untouched->radius, 20.0);
+    EXPECT_EQ(untouched->anchored, 1);
+    EXPECT_EQ(untouched->kind, entityKind::normal);
+}
+
+TEST_F(picking, aShiftDragMovesThePressedBallOrEveryPickedBallAndTheLinksTakeTheirNewLengths) {
+    ball* moved = at(300, 300);
+    shiftDragFromTo(300, 300, 330, 260);
+    EXPECT_EQ(moved->x, 330 - 390);
+    EXPECT_EQ(moved->y, 260);
+    EXPECT_EQ(moved->anchorX, moved->x) << "an anchored ball takes its anchor along";
+    EXPECT_EQ(moved->anchorY, moved->y);
+    for (int x : {200, 400})
+        EXPECT_EQ(linkBetween(moved, at(x, 300), editor.fig.allLinks)->restLength, distance(moved, at(x, 300)));
+    EXPECT_TRUE(editor.picked.empty()) << "moving a ball that is not picked picks nothing";
+
+    // The right column picked, moved by dragging one of its balls.
+    shiftDragFromTo(350, 150, 450, 450);
+    const ball* corner = at(200, 400);
+    const double innerRest = linkBetween(at(400, 200), at(400, 300), editor.fig.allLinks)->restLength;
+    shiftDragFromTo(400, 400, 450, 420);
+    for (int y : {200, 300, 400}) {
+        const ball* b = at(450, y + 20);
+        ASSERT_NE(b, nullptr) << y;
+        EXPECT_TRUE(editor.picked.holds(b));
+    }
+    EXPECT_EQ(corner->x, 200 - 390);
+    EXPECT_EQ(linkBetween(at(450, 220), at(450, 320), editor.fig.allLinks)->restLength, innerRest)
+        << "a link with both ends moved keeps its rest length";
+}
+
+TEST_F(picking, aMovedBallOfAFreeTriangleKeepsItsNewShapeInPlay) {
+    press(editor.toolbar->newLevelButton);
+    placeMainBall(100, 600);
+    dragFromTo(300, 400, 400, 400);
+    dragFromTo(400, 400, 350, 320);
+    dragFromTo(350, 320, 300, 400);
+    ball* p = at(300, 400);
+    ball* q = at(400, 400);
+    ball* r = at(350, 320);
+    ASSERT_TRUE(p && q && r);
+    control('R');  // every ball free
+    rest();
+    const double before = distance(p, r);
+
+    shiftDragFromTo(350, 320, 350, 220);
+    EXPECT_EQ(r->y, 220.0);
+    const double sides[] = {distance(p, q), distance(q, r), distance(r, p)};
+    EXPECT_GT(sides[2], before + 80);
+
+    tapKey('P');
+    frames(120);
+    ASSERT_EQ(editor.mode, figureMode::play);
+    EXPECT_GT(p->y, 800.0) << "it fell";
+    const double after[] = {distance(p, q), distance(q, r), distance(r, p)};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], sides[i], 0.01 * sides[i]) << "side " << i;
+}
+
+}  // namespace
+}  // namespace tumbla
