@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moving balls: Shift + left drag on a ball moves it, and when it is picked,
 // every picked ball (and the ends of every picked link) with it. An
 // anchored ball takes its anchor along. While the drag goes on, the links

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picking with Shift: a left click on a ball or a link adds it to what is
 // picked, or takes it away; a left drag that starts away from the balls
 // draws a rectangle, and on release the balls inside it, and the links and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editing/selection.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A left press with Shift held, from the press to its release. Left where
 // it was pressed it is a click, which picks or drops the item under it;
 // dragged from a ball it moves that ball (or every picked ball, when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picking many items and reshaping what is picked, as a user does it:
 // Shift + click and the Shift rectangle, Delete and the toolbar on many
 // items, Shift + drag to move.
