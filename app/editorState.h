@@ -180,6 +180,7 @@ public:
     void handleEditKeys();    // editKeys.cpp: Control + A R D N B over what is visible, P
     void updateHover();       // hover.cpp: what the pointer is over, and picking a link
     void setAsidePlayModePress();  // placeBall.cpp: a Play-mode press is not Draw mode's
+    void handleSelectionKeys();  // selectionKeys.cpp: Control + C X V
     void selectWithShift();   // selectTool.cpp: Shift + click picks one more, Shift + drag a rectangle
     void moveBalls();         // moveTool.cpp: Shift + drag on a ball moves it, or all that is picked
     void placeBall();         // placeBall.cpp
@@ -187,6 +188,9 @@ public:
     void grabBall();          // grabTool.cpp: the right button, or left Control + left
 
     // --- Reshaping what is picked (editing/, one file each) ---
+    void copySelection();     // clipboard.cpp: the picked part as figure text
+    void cutSelection();
+    void pasteClipboard();    // at the pointer; the pasted balls come picked
     void keepNewShape(const std::vector<ball*>& moved);  // reshape.cpp: after balls moved
 
     // --- Editing commands (editing/commands.cpp) ---
@@ -211,6 +215,8 @@ public:
     // A read that takes long shows its progress; false when Escape cancels it.
     bool showReadProgress(const std::string& path, double fraction, int startedAt);
     bool escapeAnswered = false;  // Escape cancelled something: it quits only once let go
+    std::string figureTextOf(const std::vector<ball*>& part) const;  // part sorted by address
+    std::vector<ball*> addFigureText(std::string_view text);  // positions as written; the balls read
 
     // --- File commands (files/fileCommands.cpp) ---
     void saveFile();

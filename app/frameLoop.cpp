@@ -35,6 +35,7 @@ bool editorState::runFrame() {
     drawModeLine();
     handleToolbarCommands();
     animatePalette();
+    handleSelectionKeys();
     if (mode == figureMode::draw) selectWithShift();
     if (mode == figureMode::draw) moveBalls();
     if (mode == figureMode::draw) placeBall();

@@ -46,7 +46,30 @@ constexpr headerForms plainHeaderForms{"New Ball", "New Link", "New Tension", "N
 
 int numberOf(const ball* b) { return b ? b->number : 0; }
 
-void writeColour(safeFileWriter& out, const int* colour) {
+// A figure file's lines kept in memory: a part of the figure as text for
+// the clipboard.
+class textLines {
+public:
+    std::string text;
+    void line(std::string_view s) {
+        text += s;
+        endLine();
+    }
+    void integerLine(long long v) {
+        appendIntegerText(text, v);
+        endLine();
+    }
+    void realLine(double v) {
+        appendRealText(text, v);
+        endLine();
+    }
+
+private:
+    void endLine() { text += "\r\n"; }
+};
+
+template <typename lines>
+void writeColour(lines& out, const int* colour) {
     for (int i = 0; i < 3; ++i) out.integerLine(colour[i]);
 }
 
@@ -78,15 +101,19 @@ ballFields fieldsOf(const ball& b) {
             b.colour, b.kind, b.rolls};
 }
 
-linkFields fieldsOf(const link& l) {
-    return {numberOf(l.ballA), numberOf(l.ballB), l.restLength, l.width, l.colour, l.kind};
+// Links and tensions name their balls by the number the file gives them.
+template <typename Number = int (*)(const ball*)>
+linkFields fieldsOf(const link& l, Number number = numberOf) {
+    return {number(l.ballA), number(l.ballB), l.restLength, l.width, l.colour, l.kind};
 }
 
-tensionFields fieldsOf(const tension& t) {
-    return {numberOf(t.ballA), numberOf(t.centre), numberOf(t.ballB), t.restAngle, t.strength};
+template <typename Number = int (*)(const ball*)>
+tensionFields fieldsOf(const tension& t, Number number = numberOf) {
+    return {number(t.ballA), number(t.centre), number(t.ballB), t.restAngle, t.strength};
 }
 
-void writeBall(safeFileWriter& out, std::string_view header, const ballFields& b) {
+template <typename lines>
+void writeBall(lines& out, std::string_view header, const ballFields& b) {
     out.line(header);
     out.integerLine(b.number);
     out.realLine(b.mass);
@@ -104,7 +131,8 @@ void writeBall(safeFileWriter& out, std::string_view header, const ballFields& b
     out.line("");
 }
 
-void writeLink(safeFileWriter& out, std::string_view header, const linkFields& l) {
+template <typename lines>
+void writeLink(lines& out, std::string_view header, const linkFields& l) {
     out.line(header);
     out.integerLine(l.ballA);
     out.integerLine(l.ballB);
@@ -115,7 +143,8 @@ void writeLink(safeFileWriter& out, std::string_view header, const linkFields& l
     out.line("");
 }
 
-void writeTension(safeFileWriter& out, std::string_view header, const tensionFields& t) {
+template <typename lines>
+void writeTension(lines& out, std::string_view header, const tensionFields& t) {
     out.line(header);
     out.integerLine(t.ballA);
     out.integerLine(t.centre);
@@ -125,7 +154,8 @@ void writeTension(safeFileWriter& out, std::string_view header, const tensionFie
     out.line("");
 }
 
-void writeVirtualLink(safeFileWriter& out, std::string_view header, int ballA, int ballB) {
+template <typename lines>
+void writeVirtualLink(lines& out, std::string_view header, int ballA, int ballB) {
     out.line(header);
     out.integerLine(ballA);
     out.integerLine(ballB);
@@ -152,6 +182,36 @@ bool editorState::writeFigureFile(const std::string& path, figurePart part, head
     if (out.commit()) return true;
     lastWriteError = out.error();
     return false;
+}
+
+std::string editorState::figureTextOf(const std::vector<ball*>& part) const {
+    // The part's balls are numbered 1, 2, ... in figure order, whatever
+    // numbers they carry, so the text reads as a figure of its own.
+    std::unordered_map<const ball*, int> numberIn;
+    numberIn.reserve(part.size());
+    auto inPart = [&](const ball* b) { return std::binary_search(part.begin(), part.end(), b); };
+    auto number = [&](const ball* b) { return numberIn.at(b); };
+    auto allIn = [&](std::initializer_list<const ball*> balls) {
+        return std::all_of(balls.begin(), balls.end(), [&](const ball* b) { return numberIn.count(b) > 0; });
+    };
+    textLines out;
+    out.line("2");
+    for (const ball* b : fig.allBalls) {
+        if (!inPart(b)) continue;
+        const int n = static_cast<int>(numberIn.size()) + 1;
+        numberIn[b] = n;
+        ballFields fields = fieldsOf(*b);
+        fields.number = n;
+        writeBall(out, spacedHeaders.ball, fields);
+    }
+    for (const link* l : fig.allLinks)
+        if (allIn({l->ballA, l->ballB})) writeLink(out, spacedHeaders.link, fieldsOf(*l, number));
+    for (const tension* t : fig.allTensions)
+        if (allIn({t->ballA, t->centre, t->ballB})) writeTension(out, spacedHeaders.tension, fieldsOf(*t, number));
+    for (const link* l : fig.virtualLinks)
+        if (allIn({l->ballA, l->ballB}))
+            writeVirtualLink(out, spacedHeaders.virtualLink, number(l->ballA), number(l->ballB));
+    return std::move(out.text);
 }
 
 void writeSnapshotRecords(safeFileWriter& out, const figureSnapshot& s, ballNumbers numbering) {
@@ -197,8 +257,8 @@ namespace {
 
 // ---------------------------------------------------------------- reading
 
-// Lines of a file read in blocks. A line ends at LF, at NUL or at the end of
-// the file; every CR is dropped. Only the first maxKept bytes of a line are
+// Lines of a file read in blocks, or of a text in memory. A line ends at LF,
+// at NUL or at the end of the file; every CR is dropped. Only the first maxKept bytes of a line are
 // kept (no value, header or kind is anywhere near that long), the rest is
 // consumed, so a line of any length costs bounded memory.
 class lineReader {
@@ -209,6 +269,10 @@ public:
         line.reserve(maxKept);
         struct stat st;
         if (fstat(fd, &st) == 0 && st.st_size > 0) size = static_cast<std::uint64_t>(st.st_size);
+    }
+    explicit lineReader(std::string_view text)
+        : fd(-1), block(text.data()), len(text.size()), consumed(text.size()), size(text.size()) {
+        line.reserve(maxKept);
     }
 
     // The next line; an empty line once the file is exhausted.
@@ -265,8 +329,8 @@ private:
     }
 
     bool fill() {
-        while (!exhausted) {
-            ssize_t n = read(fd, block, sizeof block);
+        while (!exhausted && fd >= 0) {
+            ssize_t n = read(fd, storage, sizeof storage);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 // A failed read is no end of file: the reading stops and the
@@ -275,6 +339,7 @@ private:
                 exhausted = true;
                 break;
             }
+            block = storage;
             pos = 0;
             len = static_cast<std::size_t>(n);
             consumed += len;
@@ -284,8 +349,9 @@ private:
         return false;
     }
 
-    int fd;
-    char block[1 << 16];
+    int fd;  // -1: a text in memory, all in block from the start
+    char storage[1 << 16];
+    const char* block = storage;
     std::size_t pos = 0, len = 0;
     std::size_t lfAt = unknown, nulAt = unknown;
     std::uint64_t consumed = 0, size = 0;
@@ -386,7 +452,7 @@ constexpr std::size_t tensionCost = 2 * (sizeof(tension) + 32);
 struct figureReading {
     editorState& editor;
     lineReader& in;
-    bool adding;
+    bool fromViewCentre;  // positions read as offsets from the view centre ("Add Object")
     long long offset;
     std::size_t bytesLeft;
     stagedFigure staged;
@@ -416,6 +482,12 @@ struct figureReading {
         return found == byNumber.end() ? nullptr : found->second;
     }
 
+    // The balls already in the figure, which the records may name.
+    void knowBallsOf(const figure& f) {
+        byNumber.reserve(f.allBalls.size());
+        for (ball* b : f.allBalls) byNumber[b->number] = b;
+    }
+
     // False once the read has spent its share of memory.
     bool spend(std::size_t bytes) {
         if (bytes > bytesLeft) {
@@ -432,15 +504,15 @@ struct figureReading {
         b->number = offsetNumber(integer(), offset);
         b->mass = real();
         b->x = real();
-        if (adding) b->x = b->x + editor.viewCentreX;
+        if (fromViewCentre) b->x = b->x + editor.viewCentreX;
         b->y = real();
-        if (adding) b->y = b->y + editor.viewCentreY;
+        if (fromViewCentre) b->y = b->y + editor.viewCentreY;
         b->radius = real();
         b->anchored = integer();
         b->anchorX = real();
-        if (adding) b->anchorX = b->anchorX + editor.viewCentreX;
+        if (fromViewCentre) b->anchorX = b->anchorX + editor.viewCentreX;
         b->anchorY = real();
-        if (adding) b->anchorY = b->anchorY + editor.viewCentreY;
+        if (fromViewCentre) b->anchorY = b->anchorY + editor.viewCentreY;
         b->angleStrength = real();
         for (int& c : b->colour) c = integer();
         b->kind = ballKindFromText(in.next());
@@ -560,6 +632,40 @@ std::string readFailure(const std::string& path, const std::string& why) {
 
 }  // namespace
 
+bool figureTextHasBalls(std::string_view text) {
+    lineReader in(text);
+    if (in.next() != "2") return false;
+    while (!in.atEnd())
+        if (headerKind(in.next()) == recordKind::ball) return true;
+    return false;
+}
+
+std::vector<ball*> editorState::addFigureText(std::string_view text) {
+    static const std::string fromClipboard = "the clipboard";
+    numberBalls();
+    lineReader in(text);
+    std::vector<ball*> added;
+    if (in.next() == "2") {
+        // Positions as written, numbers after the figure's, as "Add Object"
+        // reads, and into the figure only when the whole text has been read.
+        figureReading reading{*this, in, false, static_cast<long long>(fig.allBalls.size()),
+                              readMemoryShare(), {}, {}, false, false, fromClipboard, io.millisecs()};
+        try {
+            reading.knowBallsOf(fig);
+            reading.readRecords();
+            if (!reading.tooLarge && !reading.cancelled) {
+                added = reading.staged.balls;
+                reading.staged.appendTo(fig);
+            }
+        } catch (const std::bad_alloc&) {
+            added.clear();
+        }
+    }
+    fig.regroup();
+    numberBalls();
+    return added;
+}
+
 bool editorState::showReadProgress(const std::string& path, double fraction, int startedAt) {
     if (io.millisecs() - startedAt < progressAfterMillisecs) return true;
     const std::string text = "Reading " + path + ": " + std::to_string(static_cast<int>(fraction * 100.0)) +
@@ -592,10 +698,7 @@ bool editorState::readFigureFile(readMode how, const std::string& path, std::str
             figureReading reading{*this, in, !replace, replace ? 0LL : static_cast<long long>(fig.allBalls.size()),
                                   readMemoryShare(), {}, {}, false, false, chosen, io.millisecs()};
             try {
-                if (!replace) {
-                    reading.byNumber.reserve(fig.allBalls.size());
-                    for (ball* b : fig.allBalls) reading.byNumber[b->number] = b;
-                }
+                if (!replace) reading.knowBallsOf(fig);
                 reading.readRecords();
                 if (in.readError() != 0) {
                     why = std::string("reading failed: ") + std::strerror(in.readError());

@@ -27,6 +27,10 @@ enum class headerStyle { spaced, plain };
 // it, placed at the view centre.
 enum class readMode { add, replace };
 
+// Whether a text is a figure file with at least one ball: what a paste
+// takes. Read by the rules of the figure reader.
+bool figureTextHasBalls(std::string_view text);
+
 // Writes a snapshot as the figure file that writing the whole figure, as it
 // was when the snapshot was taken, would have given, byte for byte (spaced
 // headers). Reads nothing but the snapshot, so it may run on any thread

@@ -76,6 +76,12 @@ std::string realText(double v) {
     return text;
 }
 
+void appendIntegerText(std::string& out, long long v) {
+    char digits[24];
+    auto r = std::to_chars(digits, digits + sizeof digits, v);
+    out.append(digits, static_cast<std::size_t>(r.ptr - digits));
+}
+
 int integerFromText(std::string_view text) {
     std::size_t i = skipBlanks(text);
     bool negative = false;

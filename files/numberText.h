@@ -21,6 +21,9 @@ std::string realText(double v);
 // Appends realText(v) to out without a temporary string.
 void appendRealText(std::string& out, double v);
 
+// Appends the decimal digits of v, with a leading "-" when negative.
+void appendIntegerText(std::string& out, long long v);
+
 // The integer at the start of a line: leading white space skipped, an
 // optional sign, then decimal digits up to the first character that is not
 // one. "$" in place of the first digit reads base-16 digits, "%" base-2.

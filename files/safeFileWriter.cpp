@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include "files/numberText.h"
@@ -141,9 +140,8 @@ void safeFileWriter::line(std::string_view s) {
 }
 
 void safeFileWriter::integerLine(long long v) {
-    char digits[24];
-    auto r = std::to_chars(digits, digits + sizeof digits, v);
-    line(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
+    appendIntegerText(buffer, v);
+    endLine();
 }
 
 void safeFileWriter::realLine(double v) {

@@ -88,6 +88,11 @@ public:
     virtual void flushMouse() = 0;
     virtual bool quitRequested() = 0;  // cleared by reading
 
+    // The system clipboard's text ("" when it holds none), shared with
+    // other programs.
+    virtual std::string clipboardText() = 0;
+    virtual void setClipboardText(const std::string& text) = 0;
+
     // Modal file dialog: the chosen path, or "" on cancel. A filter
     // "NAME | PATTERNS" is offered first, all files beside it; "" offers
     // every file alone. A save dialog asks before replacing a file.

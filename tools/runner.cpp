@@ -31,6 +31,36 @@ bool parseReal(const std::string& text, double& value) {
     return *end == '\0';
 }
 
+// What follows the event's name on its line, less one blank.
+std::string restOfLine(const std::string& line, const std::string& name) {
+    std::string rest = line.substr(line.find(name) + name.size());
+    if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.erase(0, 1);
+    return rest;
+}
+
+// "\n" in a script's text is a line end.
+std::string withLineEnds(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    bytes = text.str();
+    return true;
+}
+
 }  // namespace
 
 bool parseScript(const std::string& text, std::vector<scriptEvent>& events, std::string& error) {
@@ -54,12 +84,14 @@ bool parseScript(const std::string& text, std::vector<scriptEvent>& events, std:
         event.name = name;
         std::vector<std::string> rest;
         std::string word;
-        if (name == "dialog") {
-            std::size_t at = line.find("dialog");
-            std::string answer = line.substr(at + 6);
-            if (!answer.empty() && (answer[0] == ' ' || answer[0] == '\t')) answer.erase(0, 1);
-            event.cancel = answer.empty();
-            event.path = answer;
+        if (name == "dialog" || name == "clipboard" || name == "clipboard-file") {
+            const std::string text = restOfLine(line, name);
+            event.cancel = text.empty();
+            event.path = name == "clipboard" ? withLineEnds(text) : text;
+            if (name == "clipboard-file") {
+                event.name = "clipboard";
+                if (!readWholeFile(text, event.path)) return fail("cannot read the file");
+            }
             events.push_back(event);
             continue;
         }
@@ -102,6 +134,7 @@ void applyEvent(headlessPlatform& io, const scriptEvent& event) {
     else if (event.name == "resize") io.resizeWindow(event.a, event.b);
     else if (event.name == "quit") io.quit = true;
     else if (event.name == "dialog") io.dialogAnswers.push_back(event.cancel ? "" : event.path);
+    else if (event.name == "clipboard") io.clipboard = event.path;
 }
 
 bool parseRunnerArguments(const std::vector<std::string>& args, runnerOptions& options,
@@ -221,14 +254,12 @@ int runRunner(const std::vector<std::string>& args) {
     }
     std::vector<scriptEvent> events;
     if (!options.scriptPath.empty()) {
-        std::ifstream in(options.scriptPath, std::ios::binary);
-        if (!in) {
+        std::string text;
+        if (!readWholeFile(options.scriptPath, text)) {
             std::cerr << "tumbla-run: cannot read the script " << options.scriptPath << "\n";
             return 2;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!parseScript(text.str(), events, error)) {
+        if (!parseScript(text, events, error)) {
             std::cerr << "tumbla-run: " << error << "\n";
             return 2;
         }

@@ -14,13 +14,14 @@ namespace tumbla {
 
 struct scriptEvent {
     int frame = 0;
-    std::string name;  // key-down, key-up, mouse-move, button-down, button-up, wheel, resize, dialog, quit
+    std::string name;  // key-down, key-up, mouse-move, button-down, button-up, wheel, resize, dialog, clipboard, quit
     int a = 0, b = 0;
-    std::string path;     // dialog answer
+    std::string path;     // dialog answer; the clipboard's text
     bool cancel = false;  // dialog without a path
 };
 
 // Parses a script; on a malformed line returns false and says which in error.
+// A clipboard-file event is read here, and becomes a clipboard event.
 bool parseScript(const std::string& text, std::vector<scriptEvent>& events, std::string& error);
 
 // Applies one event to the headless input state.

@@ -190,6 +190,9 @@ bool headlessPlatform::quitRequested() {
     return q;
 }
 
+std::string headlessPlatform::clipboardText() { return clipboard; }
+void headlessPlatform::setClipboardText(const std::string& text) { clipboard = text; }
+
 std::string headlessPlatform::requestFile(const std::string& prompt, const std::string& filter,
                                           bool save, const std::string& initialPath) {
     dialogs.push_back({prompt, filter, initialPath, save});

@@ -53,6 +53,7 @@ public:
     bool fullScreen = false;
     std::string appDir = ".";
     std::string workDir = ".";
+    std::string clipboard;  // this platform's own clipboard
 
     void pressKey(int code);
     void releaseKey(int code);
@@ -97,6 +98,8 @@ public:
     int mouseY() override;
     void flushMouse() override;
     bool quitRequested() override;
+    std::string clipboardText() override;
+    void setClipboardText(const std::string& text) override;
     std::string requestFile(const std::string& prompt, const std::string& filter, bool save,
                             const std::string& initialPath) override;
     int millisecs() override;

@@ -445,6 +445,18 @@ void sdlPlatform::flushMouse() {
 
 bool sdlPlatform::quitRequested() { return std::exchange(quit, false); }
 
+// ---- Clipboard ------------------------------------------------------------
+
+std::string sdlPlatform::clipboardText() {
+    char* text = SDL_GetClipboardText();  // "" when empty or on failure, never null
+    if (text == nullptr) return "";
+    std::string copy = text;
+    SDL_free(text);
+    return copy;
+}
+
+void sdlPlatform::setClipboardText(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+
 // ---- File dialog ----------------------------------------------------------
 
 // While the dialog is open the window keeps answering the desktop and shows

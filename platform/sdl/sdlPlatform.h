@@ -62,6 +62,8 @@ public:
     int mouseY() override;
     void flushMouse() override;
     bool quitRequested() override;
+    std::string clipboardText() override;
+    void setClipboardText(const std::string& text) override;
     std::string requestFile(const std::string& prompt, const std::string& filter, bool save,
                             const std::string& initialPath) override;
     int millisecs() override;

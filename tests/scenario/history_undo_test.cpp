@@ -131,6 +131,14 @@ const changeCase changeCases[] = {
     {"deletePicked", pickAAndB, [](undoRedo& t) { t.tapKey(keyDelete); }},
     {"ballSizeOfThePicked", pickAAndB, [](undoRedo& t) { t.hold(t.bar().ballSizePlus, 3); }},
     {"anchorThePicked", pickAAndB, [](undoRedo& t) { t.press(t.bar().anchorButton); }},
+    {"cut", pickAAndB, [](undoRedo& t) { t.control(88); }},
+    {"paste",
+     [](undoRedo& t) {
+         pickAAndB(t);
+         t.control(67);
+         t.moveTo(650, 600);
+     },
+     [](undoRedo& t) { t.control(86); }},
 };
 
 struct eachChange : undoRedo, ::testing::WithParamInterface<changeCase> {};

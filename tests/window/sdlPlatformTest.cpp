@@ -432,6 +432,12 @@ TEST_F(windowPlatform, closingTheWindowRequestsQuitOnce) {
     EXPECT_FALSE(io->quitRequested()) << "reading clears the request";
 }
 
+TEST_F(windowPlatform, theClipboardKeepsText) {
+    const std::string figure = "2\r\nNew Ball \r\n1\r\n";
+    io->setClipboardText(figure);
+    EXPECT_EQ(io->clipboardText(), figure);
+}
+
 TEST(inputMap, keysMapToVirtualKeyCodes) {
     const std::pair<SDL_Keycode, int> cases[] = {
         {SDLK_a, 65},         {SDLK_z, 90},         {SDLK_m, 77},      {SDLK_DELETE, 46},   {SDLK_LEFT, 37},

@@ -174,6 +174,19 @@ ballAt() {
     fail "$4: no ball at ($2, $3) within $1 s; it is ($(pixel "$2" "$3"))"
 }
 
+# pixelUntil SECONDS X Y CONDITION WHAT: takes screenshots until the pixel
+# meets CONDITION, an awk condition on its r, g and b; fails after SECONDS.
+pixelUntil() {
+    local tenths=$(($1 * 10))
+    for _ in $(seq "$tenths"); do
+        shot
+        pixel "$2" "$3" | awk "{ r = \$1; g = \$2; b = \$3 } !($4) { exit 1 }" && return 0
+        kill -0 "$editorPid" 2> /dev/null || fail "the editor ended early: $(cat "$WORK/stderr")"
+        sleep 0.1
+    done
+    fail "$5: pixel ($2, $3) is ($(pixel "$2" "$3")) after $1 s"
+}
+
 # litPixels X0 Y0 X1 Y1: how many pixels of the last screenshot in the box
 # [X0, X1) x [Y0, Y1) are not black.
 litPixels() {

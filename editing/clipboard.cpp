@@ -1,0 +1,76 @@
+// Copy, cut and paste through the system clipboard, as the text of a figure
+// file: a part copied in one window pastes in another, and a figure file's
+// text copied from anywhere pastes as well. What is copied is every picked
+// ball and the ends of every picked link, with the links, tensions and
+// virtual links among them. A paste puts the top-left corner of the box
+// round the pasted ball centres at the pointer, moving every position and
+// anchor by that one offset; the pasted
+// balls keep their anchors and come picked, ready to be moved.
+#include <algorithm>
+#include <string>
+
+#include "app/editorState.h"
+
+namespace tumbla {
+
+namespace {
+
+std::string ballCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " ball" : " balls"); }
+
+void moveBy(const std::vector<ball*>& balls, double dx, double dy) {
+    for (ball* b : balls) {
+        b->x = b->x + dx;
+        b->y = b->y + dy;
+        b->prevX = b->x;
+        b->prevY = b->y;
+        b->anchorX = b->anchorX + dx;
+        b->anchorY = b->anchorY + dy;
+    }
+}
+
+// The picked part, put on the clipboard as figure text; none when nothing
+// is picked, which the status line then says.
+std::vector<ball*> pickedToClipboard(editorState& e, const std::string& verb) {
+    std::vector<ball*> part = e.picked.ballsTaken();
+    if (part.empty())
+        e.showStatus("Nothing is picked to " + verb);
+    else
+        e.io.setClipboardText(e.figureTextOf(part));
+    return part;
+}
+
+}  // namespace
+
+void editorState::copySelection() {
+    const std::vector<ball*> part = pickedToClipboard(*this, "copy");
+    if (!part.empty()) showStatus("Copied " + ballCount(part.size()));
+}
+
+void editorState::cutSelection() {
+    const std::vector<ball*> part = pickedToClipboard(*this, "cut");
+    if (part.empty()) return;
+    noteChange();
+    fig.deleteBalls(part);
+    picked.clearSelected();
+    showStatus("Cut " + ballCount(part.size()));
+}
+
+void editorState::pasteClipboard() {
+    const std::string text = io.clipboardText();
+    if (!figureTextHasBalls(text)) {
+        showStatus("The clipboard holds no figure: nothing pasted");
+        return;
+    }
+    noteChange();
+    const std::vector<ball*> added = addFigureText(text);
+    double left = added.front()->x, top = added.front()->y;
+    for (const ball* b : added) {
+        left = std::min(left, b->x);
+        top = std::min(top, b->y);
+    }
+    moveBy(added, pointerWorldX() - left, pointerWorldY() - top);
+    picked.pickAll(added, {});
+    showStatus("Pasted " + ballCount(added.size()));
+}
+
+}  // namespace tumbla
