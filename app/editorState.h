@@ -180,7 +180,7 @@ public:
     void handleEditKeys();    // editKeys.cpp: Control + A R D N B over what is visible, P
     void updateHover();       // hover.cpp: what the pointer is over, and picking a link
     void setAsidePlayModePress();  // placeBall.cpp: a Play-mode press is not Draw mode's
-    void handleSelectionKeys();  // selectionKeys.cpp: Control + C X V
+    void handleSelectionKeys();  // selectionKeys.cpp: Control + C X V, M, Shift + M
     void selectWithShift();   // selectTool.cpp: Shift + click picks one more, Shift + drag a rectangle
     void moveBalls();         // moveTool.cpp: Shift + drag on a ball moves it, or all that is picked
     void placeBall();         // placeBall.cpp
@@ -191,6 +191,7 @@ public:
     void copySelection();     // clipboard.cpp: the picked part as figure text
     void cutSelection();
     void pasteClipboard();    // at the pointer; the pasted balls come picked
+    void mirrorSelection(mirrorAxis axis);  // mirror.cpp, about the middle of the picked part
     void keepNewShape(const std::vector<ball*>& moved);  // reshape.cpp: after balls moved
 
     // --- Editing commands (editing/commands.cpp) ---

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// After balls have been moved: the links from a moved ball to
+// After balls have been moved or mirrored: the links from a moved ball to
 // one left in place take their new length as rest length, and every body
 // with a moved ball gets its tensions anew, so the figure holds the new
 // shape instead of pulling back to the old one. Links with both ends moved

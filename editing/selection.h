@@ -15,6 +15,10 @@
 
 namespace tumbla {
 
+// How a picked part is mirrored: left to right (about a vertical line) or
+// top to bottom.
+enum class mirrorAxis { leftRight, topBottom };
+
 struct selection {
     ball* selectedBall = nullptr;
     link* selectedLink = nullptr;
@@ -71,8 +75,8 @@ struct selection {
         if (selectedLink) visit(selectedLink);
         for (link* l : moreLinks) visit(l);
     }
-    // The balls a move or a copy takes: the picked balls and the ends of
-    // the picked links, each once, sorted by address.
+    // The balls a move, a mirror or a copy takes: the picked balls and the
+    // ends of the picked links, each once, sorted by address.
     std::vector<ball*> ballsTaken() const;
 
     // Lets go of items that have left the figure since they were picked.

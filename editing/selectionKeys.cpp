@@ -1,13 +1,13 @@
 // The keys that act on what is picked, in Draw mode: Control + C copies,
-// Control + X cuts, Control + V pastes at the pointer. Each acts once per
-// press.
+// Control + X cuts, Control + V pastes at the pointer; M mirrors left to
+// right, Shift + M top to bottom. Each acts once per press.
 #include "app/editorState.h"
 
 namespace tumbla {
 
 namespace {
 
-constexpr int keyC = 67, keyV = 86, keyX = 88;
+constexpr int keyC = 67, keyM = 77, keyV = 86, keyX = 88;
 
 }  // namespace
 
@@ -17,11 +17,17 @@ void editorState::handleSelectionKeys() {
     const int copies = io.keyHits(keyC);
     const int cuts = io.keyHits(keyX);
     const int pastes = io.keyHits(keyV);
+    const int mirrors = io.keyHits(keyM);
     const bool control = io.keyDown(keyLeftControl) || io.keyDown(keyRightControl);
-    if (mode != figureMode::draw || !control) return;
-    if (copies > 0) copySelection();
-    if (cuts > 0) cutSelection();
-    for (int i = 0; i < pastes; ++i) pasteClipboard();
+    if (mode != figureMode::draw) return;
+    if (control) {
+        if (copies > 0) copySelection();
+        if (cuts > 0) cutSelection();
+        for (int i = 0; i < pastes; ++i) pasteClipboard();
+        return;
+    }
+    const mirrorAxis axis = io.keyDown(keyShift) ? mirrorAxis::topBottom : mirrorAxis::leftRight;
+    for (int i = 0; i < mirrors; ++i) mirrorSelection(axis);
 }
 
 }  // namespace tumbla

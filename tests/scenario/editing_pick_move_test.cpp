@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Picking many items and reshaping what is picked, as a user does it:
 // Shift + click and the Shift rectangle, Delete and the toolbar on many
-// items, Shift + drag to move.
+// items, Shift + drag to move, M to mirror.
 #include <cmath>
 
 #include "tests/scenario/editing_harness.h"
+#include "tests/unit/files_testing.h"
 
-namespace tumbla {
+namespace tumbla::fixtures {
 namespace {
 
 double distance(const ball* p, const ball* q) {
@@ -20,6 +21,8 @@ double distance(const ball* p, const ball* q) {
 // rows and columns. Nothing picked; the pointer rests on grey toolbar
 // space.
 struct picking : editingHarness {
+    scratchFolder folder;
+
     void SetUp() override {
         editingHarness::SetUp();
         placeMainBall(700, 600);
@@ -44,6 +47,13 @@ struct picking : editingHarness {
         for (ball* b : editor.fig.allBalls)
             if (b->x == x - 390 && b->y == y) return b;
         return nullptr;
+    }
+
+    std::string saved() {
+        const std::string path = folder / "figure.fig";
+        editor.numberBalls();
+        EXPECT_TRUE(editor.writeFigureFile(path, figurePart::everything, headerStyle::spaced));
+        return slurp(path);
     }
 
     int highlightedImages() const {
@@ -190,5 +200,33 @@ TEST_F(picking, aMovedBallOfAFreeTriangleKeepsItsNewShapeInPlay) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], sides[i], 0.01 * sides[i]) << "side " << i;
 }
 
+TEST_F(picking, mirroringTwiceGivesTheFigureBackAndOnceMirrorsAboutTheMiddle) {
+    shiftDragFromTo(150, 150, 450, 450);
+    const std::string original = saved();
+    ball* corner = at(200, 200);
+    tapKey('M');
+    EXPECT_EQ(corner->x, 400 - 390) << "left to right about the middle of the picked part";
+    EXPECT_EQ(corner->y, 200.0);
+    EXPECT_EQ(corner->anchorX, corner->x);
+    EXPECT_NE(saved(), original);
+    tapKey('M');
+    EXPECT_EQ(saved(), original);
+
+    keyDown(keyShift);
+    tapKey('M');
+    keyUp(keyShift);
+    EXPECT_EQ(corner->x, 200 - 390);
+    EXPECT_EQ(corner->y, 400.0) << "Shift + M: top to bottom";
+    keyDown(keyShift);
+    tapKey('M');
+    keyUp(keyShift);
+    EXPECT_EQ(saved(), original);
+
+    press(editor.toolbar->selectButton);
+    tapKey('M');
+    EXPECT_EQ(saved(), original) << "nothing picked, nothing mirrored";
+    EXPECT_EQ(editor.statusMessage, "Nothing is picked to mirror");
+}
+
 }  // namespace
-}  // namespace tumbla
+}  // namespace tumbla::fixtures

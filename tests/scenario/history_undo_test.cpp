@@ -139,6 +139,14 @@ const changeCase changeCases[] = {
          t.moveTo(650, 600);
      },
      [](undoRedo& t) { t.control(86); }},
+    {"mirror", pickAAndB, [](undoRedo& t) { t.tapKey('M'); }},
+    {"mirrorTopBottom",
+     [](undoRedo& t) { t.shiftDragFromTo(250, 300, 500, 500); },
+     [](undoRedo& t) {
+         t.keyDown(keyShift);
+         t.tapKey('M');
+         t.keyUp(keyShift);
+     }},
 };
 
 struct eachChange : undoRedo, ::testing::WithParamInterface<changeCase> {};
