@@ -26,6 +26,7 @@ void editorState::drawBackgroundGrid(int markerLine) {
     const int gy0 = truncateToInt(std::floor((viewCentreY - (h / 2) / z) / s) * s);
     const int n = truncateToInt(std::floor((w / s) / z) + 2);
     const double zg = 1.0 / (1.0 / z + 1);
+    drawSnapGrid();
     const int grey = truncateToInt(120 * z);
     io.setColour(grey, grey, grey);
     for (int i = 0; i <= n; ++i) {
@@ -51,9 +52,15 @@ void editorState::drawStatusLine() {
     io.drawText("Current File: " + currentFileName, 20, 10);
     io.drawText("x=" + std::to_string(truncateToInt(viewCentreX)), 20, 25);
     io.drawText("y=" + std::to_string(truncateToInt(viewCentreY)), 20, 40);
+    // Under the mode line (55): the snap grid while it is on, then a message.
+    double messageY = 70;
+    if (snapOn) {
+        io.drawText(snapLabel(), 20, messageY);
+        messageY += 15;
+    }
     if (statusShowing()) {
         io.setColour(255, 220, 120);
-        io.drawText(statusMessage, 20, 70);
+        io.drawText(statusMessage, 20, messageY);
     }
     io.setScale(1, 1);
 }

@@ -69,6 +69,8 @@ public:
     ball* heldBall = nullptr;
     bool leftPressFromPlay = false;  // the left button has been down since a Play-mode frame
     shiftDrag drag;               // a left press with Shift, until its release
+    ball* placedNow = nullptr;    // the ball placeBall placed in this frame, if any
+    bool snapOn = false;          // placed, moved and pasted balls land on the grid
 
     // Settings given to new entities.
     double newBallSize = 20.0;
@@ -180,7 +182,7 @@ public:
     void handleEditKeys();    // editKeys.cpp: Control + A R D N B over what is visible, P
     void updateHover();       // hover.cpp: what the pointer is over, and picking a link
     void setAsidePlayModePress();  // placeBall.cpp: a Play-mode press is not Draw mode's
-    void handleSelectionKeys();  // selectionKeys.cpp: Control + C X V, M, Shift + M
+    void handleSelectionKeys();  // selectionKeys.cpp: Control + C X V, M, Shift + M, G
     void selectWithShift();   // selectTool.cpp: Shift + click picks one more, Shift + drag a rectangle
     void moveBalls();         // moveTool.cpp: Shift + drag on a ball moves it, or all that is picked
     void placeBall();         // placeBall.cpp
@@ -193,6 +195,11 @@ public:
     void pasteClipboard();    // at the pointer; the pasted balls come picked
     void mirrorSelection(mirrorAxis axis);  // mirror.cpp, about the middle of the picked part
     void keepNewShape(const std::vector<ball*>& moved);  // reshape.cpp: after balls moved
+    void toggleSnap();        // snap.cpp
+    std::string snapLabel() const;  // "Snap to grid: 20", as the status line shows it
+    double snapSpacing() const;
+    double snapped(double worldValue) const;  // on the grid while snapping is on
+    void drawSnapGrid();
 
     // --- Editing commands (editing/commands.cpp) ---
     void handleToolbarCommands();

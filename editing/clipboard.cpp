@@ -3,8 +3,8 @@
 // text copied from anywhere pastes as well. What is copied is every picked
 // ball and the ends of every picked link, with the links, tensions and
 // virtual links among them. A paste puts the top-left corner of the box
-// round the pasted ball centres at the pointer, moving every position and
-// anchor by that one offset; the pasted
+// round the pasted ball centres at the pointer (on the grid while snapping
+// is on), moving every position and anchor by that one offset; the pasted
 // balls keep their anchors and come picked, ready to be moved.
 #include <algorithm>
 #include <string>
@@ -68,7 +68,7 @@ void editorState::pasteClipboard() {
         left = std::min(left, b->x);
         top = std::min(top, b->y);
     }
-    moveBy(added, pointerWorldX() - left, pointerWorldY() - top);
+    moveBy(added, snapped(pointerWorldX()) - left, snapped(pointerWorldY()) - top);
     picked.pickAll(added, {});
     showStatus("Pasted " + ballCount(added.size()));
 }

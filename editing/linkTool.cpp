@@ -63,7 +63,8 @@ void editorState::updateLinkTool() {
         // Every ball under the pointer is linked in turn, active or not.
         for (std::size_t i = 0; i < fig.allBalls.size(); ++i) {
             ball* end = fig.allBalls[i];
-            if (!underPointer(*end, mx, my)) continue;
+            // A ball placed on the grid by this release may lie off the pointer.
+            if (!underPointer(*end, mx, my) && end != placedNow) continue;
             linkEnds[1] = end;
             if (end == start || joinedByLink(fig.allLinks, start, end)) continue;
             // A start ball deleted during the drag is no longer in the figure;

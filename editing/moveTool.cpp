@@ -4,7 +4,9 @@
 // anchored ball takes its anchor along. While the drag goes on, the links
 // to the balls left behind take their new lengths and the bodies their
 // tensions anew, so nothing else is pulled along and the figure keeps the
-// new shape when played. The whole drag is one undo step.
+// new shape when played. With snapping on, the ball under the pointer lands
+// on the grid and the others keep their places beside it. The whole drag is
+// one undo step.
 #include <algorithm>
 
 #include "app/editorState.h"
@@ -23,9 +25,18 @@ std::vector<ball*> ballsToMove(const selection& picked, ball* pressed) {
 
 void startMoving(shiftDrag& drag, const selection& picked) {
     drag.now = shiftDrag::phase::moving;
+    drag.pressedX = drag.pressedBall->x;
+    drag.pressedY = drag.pressedBall->y;
     drag.moving = ballsToMove(picked, drag.pressedBall);
     drag.starts.clear();
     for (const ball* b : drag.moving) drag.starts.push_back({b->x, b->y, b->anchorX, b->anchorY});
+}
+
+// How far the balls go: as far as the pointer went since the press, or with
+// snapping on, as far as puts the pressed ball, which started at `from`, on
+// the grid.
+double wayOnGrid(const editorState& e, double from, double pointerWay) {
+    return e.snapOn ? e.snapped(from + pointerWay) - from : pointerWay;
 }
 
 // A ball that has left the figure meanwhile (it may fall out of the world)
@@ -69,8 +80,8 @@ void editorState::moveBalls() {
     dropRemoved(drag);
     const bool released = drag.pressEnded(io);
     if (!drag.moving.empty()) {
-        const double dx = pointerWorldX() - drag.pressWorldX;
-        const double dy = pointerWorldY() - drag.pressWorldY;
+        const double dx = wayOnGrid(*this, drag.pressedX, pointerWorldX() - drag.pressWorldX);
+        const double dy = wayOnGrid(*this, drag.pressedY, pointerWorldY() - drag.pressWorldY);
         const bool changes = dx != drag.offsetX || dy != drag.offsetY;
         // Once the figure has changed, every frame of the drag keeps its
         // step open, so the whole drag is undone at once.

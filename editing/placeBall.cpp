@@ -26,6 +26,7 @@ void editorState::setAsidePlayModePress() {
 }
 
 void editorState::placeBall() {
+    placedNow = nullptr;
     const bool clickedNow = io.mouseHits(mouseLeft) > 0;
     const bool dragReleased = linkDragActive == 1 && !io.mouseDown(mouseLeft);
     if (!clickedNow && !dragReleased) return;
@@ -33,8 +34,8 @@ void editorState::placeBall() {
 
     noteBallChange();
     ball* b = newBall();
-    b->x = pointerWorldX();
-    b->y = pointerWorldY();
+    b->x = snapped(pointerWorldX());
+    b->y = snapped(pointerWorldY());
     b->prevX = b->x;
     b->prevY = b->y;
     b->radius = newBallSize;
@@ -52,6 +53,7 @@ void editorState::placeBall() {
     b->number = static_cast<int>(fig.allBalls.size());
     picked.clearMore();  // the selected link stays selected
     picked.selectedBall = b;
+    placedNow = b;
     fig.regroup();
 }
 

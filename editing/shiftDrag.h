@@ -31,7 +31,8 @@ struct shiftDrag {
     std::vector<ball*> moving;
     std::vector<startOf> starts;
     bool stepOpen = false;  // the move has changed the figure: its undo step is open
-    double offsetX = 0.0, offsetY = 0.0;  // where the moving balls stand from their starts
+    double pressedX = 0.0, pressedY = 0.0;  // where the pressed ball started: it lands on the grid
+    double offsetX = 0.0, offsetY = 0.0;    // where the moving balls stand from their starts
 
     // A press that moves no more than this many pixels each way is a click.
     static constexpr int clickSlack = 2;

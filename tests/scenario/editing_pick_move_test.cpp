@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Picking many items and reshaping what is picked, as a user does it:
 // Shift + click and the Shift rectangle, Delete and the toolbar on many
-// items, Shift + drag to move, M to mirror.
+// items, Shift + drag to move, M to mirror, G to snap to the grid.
 #include <cmath>
 
 #include "tests/scenario/editing_harness.h"
@@ -226,6 +226,48 @@ TEST_F(picking, mirroringTwiceGivesTheFigureBackAndOnceMirrorsAboutTheMiddle) {
     tapKey('M');
     EXPECT_EQ(saved(), original) << "nothing picked, nothing mirrored";
     EXPECT_EQ(editor.statusMessage, "Nothing is picked to mirror");
+}
+
+TEST_F(picking, withSnappingOnPlacedMovedAndPastedBallsLandOnAGridThatFollowsTheZoom) {
+    tapKey('G');
+    frames(1);
+    const std::vector<std::string> texts = drawnTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Snap to grid: 20"), texts.end());
+    bool gridLine = false;  // world x -180 is window x 210
+    for (const drawCall& c : io.calls) gridLine |= c.kind == drawCall::lineCall && c.x1 == 210 && c.x2 == 210;
+    EXPECT_TRUE(gridLine);
+
+    clickAt(613, 547);
+    const ball* placed = editor.fig.allBalls.back();
+    EXPECT_EQ(placed->x, 220.0);
+    EXPECT_EQ(placed->y, 540.0);
+    shiftDragFromTo(300, 300, 337, 271);
+    EXPECT_EQ(at(330, 280), editor.fig.allBalls[5]) << "the moved ball is on the grid";
+    // A small ball dragged out to empty space: the ball placed at the
+    // release lands on the grid, off the pointer, and is linked all the same.
+    ball* small = editor.fig.allBalls.back();
+    small->radius = 4.0;
+    dragFromTo(610, 540, 659, 629);
+    const ball* end = editor.fig.allBalls.back();
+    EXPECT_EQ(end->x, 260.0);
+    EXPECT_EQ(end->y, 620.0);
+    EXPECT_NE(linkBetween(small, end, editor.fig.allLinks), nullptr);
+
+    // A pasted part: the corner of the box round its balls on the grid.
+    shiftDragFromTo(150, 150, 250, 250);
+    control(67);
+    moveTo(113, 611);
+    control(86);
+    EXPECT_EQ(editor.fig.allBalls.back()->x, -280.0);
+    EXPECT_EQ(editor.fig.allBalls.back()->y, 620.0);
+
+    editor.zoom = 2.0;
+    clickAt(613, 547);
+    EXPECT_EQ(editor.fig.allBalls.back()->x, 110.0) << "a finer grid when zoomed in";
+    tapKey('G');
+    EXPECT_EQ(editor.statusMessage, "Snap to grid off");
+    clickAt(500, 650);
+    EXPECT_EQ(editor.fig.allBalls.back()->x, 55.0);
 }
 
 }  // namespace

@@ -147,6 +147,7 @@ const changeCase changeCases[] = {
          t.tapKey('M');
          t.keyUp(keyShift);
      }},
+    {"placedOnTheGrid", [](undoRedo& t) { t.tapKey('G'); }, [](undoRedo& t) { t.clickAt(653, 547); }},
 };
 
 struct eachChange : undoRedo, ::testing::WithParamInterface<changeCase> {};

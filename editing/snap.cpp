@@ -1,0 +1,70 @@
+// Snapping to a grid: while it is on, balls placed, moved and pasted land on
+// grid points. The spacing follows the zoom: the least of 1, 2 and 5 times
+// a power of ten that is at least 20 pixels on screen, so the grid is
+// neither too dense to aim at nor too coarse to draw with.
+#include <charconv>
+#include <cmath>
+
+#include "app/editorState.h"
+#include "editing/view.h"
+
+namespace tumbla {
+
+namespace {
+
+constexpr double leastPixels = 20.0;
+
+// The shortest text that reads back as the spacing: 20, 0.2, 5000.
+std::string spacingText(double spacing) {
+    char text[32];
+    auto r = std::to_chars(text, text + sizeof text, spacing);
+    return std::string(text, r.ptr);
+}
+
+}  // namespace
+
+void editorState::toggleSnap() {
+    snapOn = !snapOn;
+    showStatus(snapLabel());
+}
+
+std::string editorState::snapLabel() const {
+    return snapOn ? "Snap to grid: " + spacingText(snapSpacing()) : "Snap to grid off";
+}
+
+double editorState::snapSpacing() const {
+    const double least = leastPixels / zoom;
+    const double decade = std::pow(10.0, std::floor(std::log10(least)));
+    for (double step : {1.0, 2.0, 5.0})
+        if (step * decade >= least) return step * decade;
+    return 10.0 * decade;
+}
+
+double editorState::snapped(double v) const {
+    if (!snapOn) return v;
+    const double s = snapSpacing();
+    if (!(s > 0.0) || !std::isfinite(s)) return v;  // a zoom not yet within its limits
+    return std::round(v / s) * s;
+}
+
+void editorState::drawSnapGrid() {
+    if (!snapOn) return;
+    const double s = snapSpacing();
+    if (!(s > 0.0) || !std::isfinite(s)) return;
+    const double h = displayHeight;
+    io.setColour(40, 60, 90);
+    const double firstX = std::ceil(viewLeft / s);
+    const double firstY = std::ceil(viewTop / s);
+    const int columns = static_cast<int>((viewRight - viewLeft) / s) + 1;
+    const int rows = static_cast<int>((viewBottom - viewTop) / s) + 1;
+    for (int i = 0; i <= columns; ++i) {
+        const double sx = worldToScreenX((firstX + i) * s, viewCentreX, zoom, drawAreaWidth);
+        if (0 <= sx && sx < drawAreaWidth) io.drawLine(sx, 0, sx, h);
+    }
+    for (int i = 0; i <= rows; ++i) {
+        const double sy = worldToScreenY((firstY + i) * s, viewCentreY, zoom, h);
+        if (0 <= sy && sy < h) io.drawLine(0, sy, drawAreaWidth, sy);
+    }
+}
+
+}  // namespace tumbla
