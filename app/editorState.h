@@ -13,6 +13,7 @@
 #include "editing/history.h"
 #include "editing/selection.h"
 #include "editing/shiftDrag.h"
+#include "editing/valueField.h"
 #include "files/figureFile.h"
 #include "files/recoveryFile.h"
 #include "physics/figure.h"
@@ -71,6 +72,7 @@ public:
     shiftDrag drag;               // a left press with Shift, until its release
     ball* placedNow = nullptr;    // the ball placeBall placed in this frame, if any
     bool snapOn = false;          // placed, moved and pasted balls land on the grid
+    valueField typing;            // the text field of a value row, while open
 
     // Settings given to new entities.
     double newBallSize = 20.0;
@@ -201,6 +203,14 @@ public:
     double snapped(double worldValue) const;  // on the grid while snapping is on
     void drawSnapGrid();
 
+    // --- Typing a value (editing/valueField.cpp) ---
+    void openValueFieldOnDoubleClick();  // in the command step, on a press
+    void handleValueField();  // first in the frame: while open, keys are the field's
+    void closeValueField();
+    double rowValue(valueFieldRow row) const;  // what the row shows
+    void setRowValue(valueFieldRow row, double v);  // as the row's buttons would set it
+    void drawValueField();
+
     // --- Editing commands (editing/commands.cpp) ---
     void handleToolbarCommands();
     void toggleMode();
@@ -261,6 +271,7 @@ public:
     // from entering Play until the next change back in Draw mode.
     void noteChange();
     void noteBallChange();  // a change that leaves links, tensions and virtual links alone
+    void noteValueChange();  // a typed value: any field of a ball, link or tension
     void noteHeldChange(heldControl control);
     void noteFileChange();     // a file command, which may change currentFileName
     void noteValuesLimited(bool links, bool tensions);  // values put back within their limits: no step

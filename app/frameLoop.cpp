@@ -14,6 +14,7 @@ void editorState::frameLoop() {
 
 bool editorState::runFrame() {
     setAsidePlayModePress();
+    handleValueField();
     handleHistoryKeys();
     updateTitle();
     io.clearScreen();
@@ -48,6 +49,7 @@ bool editorState::runFrame() {
         for (link* l : fig.virtualLinks) drawLink(*l);
     toolbar->update();
     toolbar->draw();
+    drawValueField();
     drawHelpOverlay();
     io.present();
     pollQuit();
@@ -60,9 +62,9 @@ bool editorState::runFrame() {
 
 bool editorState::escapeQuits() {
     // The Escape that cancelled a long read is still down: it must not also
-    // end the program.
+    // end the program; and Escape typed into a value field closes the field.
     if (escapeAnswered) escapeAnswered = io.keyDown(keyEscape);
-    return !escapeAnswered && io.keyDown(keyEscape);
+    return !escapeAnswered && io.keyDown(keyEscape) && !typing.open();
 }
 
 void editorState::updateTitle() {

@@ -201,6 +201,7 @@ void editorState::handleToolbarCommands() {
             }
         }
         if (t.selectButton.held(mouseLeft)) picked.clearSelected();
+        openValueFieldOnDoubleClick();
         // A file command that reads nothing, or changes nothing, leaves no step.
         auto fileCommand = [&](auto command) {
             noteFileChange();

@@ -230,6 +230,12 @@ void editorState::noteChange() { recordChange(*this, touchesLists | touchesLinkV
 
 void editorState::noteBallChange() { recordChange(*this, touchesBallsOnly); }
 
+void editorState::noteValueChange() {
+    // The angle row makes tensions anew for picked balls, and sets the
+    // strength of every visible tension otherwise.
+    recordChange(*this, touchesLists | touchesLinkValues | touchesTensionValues);
+}
+
 void editorState::noteHeldChange(heldControl control) {
     const std::uint32_t bit = std::uint32_t{1} << control;
     unsigned touched = touchesBallsOnly;

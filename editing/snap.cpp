@@ -2,24 +2,17 @@
 // grid points. The spacing follows the zoom: the least of 1, 2 and 5 times
 // a power of ten that is at least 20 pixels on screen, so the grid is
 // neither too dense to aim at nor too coarse to draw with.
-#include <charconv>
 #include <cmath>
 
 #include "app/editorState.h"
 #include "editing/view.h"
+#include "files/numberText.h"
 
 namespace tumbla {
 
 namespace {
 
 constexpr double leastPixels = 20.0;
-
-// The shortest text that reads back as the spacing: 20, 0.2, 5000.
-std::string spacingText(double spacing) {
-    char text[32];
-    auto r = std::to_chars(text, text + sizeof text, spacing);
-    return std::string(text, r.ptr);
-}
 
 }  // namespace
 
@@ -29,7 +22,7 @@ void editorState::toggleSnap() {
 }
 
 std::string editorState::snapLabel() const {
-    return snapOn ? "Snap to grid: " + spacingText(snapSpacing()) : "Snap to grid off";
+    return snapOn ? "Snap to grid: " + shortestRealText(snapSpacing()) : "Snap to grid off";
 }
 
 double editorState::snapSpacing() const {

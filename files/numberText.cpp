@@ -76,6 +76,24 @@ std::string realText(double v) {
     return text;
 }
 
+std::string shortestRealText(double v) {
+    char text[32];
+    auto r = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, r.ptr);
+}
+
+bool typedRealFromText(std::string_view text, double& v) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (text.front() == '+') {
+        text.remove_prefix(1);  // from_chars takes "-" alone
+        if (text.empty() || text.front() == '-') return false;
+    }
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(v);
+}
+
 void appendIntegerText(std::string& out, long long v) {
     char digits[24];
     auto r = std::to_chars(digits, digits + sizeof digits, v);

@@ -24,6 +24,15 @@ void appendRealText(std::string& out, double v);
 // Appends the decimal digits of v, with a leading "-" when negative.
 void appendIntegerText(std::string& out, long long v);
 
+// The shortest text that reads back as v: 20, 0.2, 1e+30. What a person
+// is shown to edit.
+std::string shortestRealText(double v);
+
+// A finite decimal number typed by a person: the whole text, blanks round
+// it allowed, an optional sign, digits with an optional point and exponent.
+// False for anything else ("1.2.3", "nan", "inf", "12px", "").
+bool typedRealFromText(std::string_view text, double& v);
+
 // The integer at the start of a line: leading white space skipped, an
 // optional sign, then decimal digits up to the first character that is not
 // one. "$" in place of the first digit reads base-16 digits, "%" base-2.

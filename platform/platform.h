@@ -88,6 +88,13 @@ public:
     virtual void flushMouse() = 0;
     virtual bool quitRequested() = 0;  // cleared by reading
 
+    // Typed text, for a field that takes what is typed: while started, the
+    // characters typed since last asked (UTF-8); asking clears. Keys still
+    // arrive as keys.
+    virtual void startTextInput() = 0;
+    virtual void stopTextInput() = 0;
+    virtual std::string typedText() = 0;
+
     // The system clipboard's text ("" when it holds none), shared with
     // other programs.
     virtual std::string clipboardText() = 0;

@@ -190,6 +190,18 @@ bool headlessPlatform::quitRequested() {
     return q;
 }
 
+void headlessPlatform::typeText(const std::string& text) {
+    if (textInput) typed += text;
+}
+
+void headlessPlatform::startTextInput() { textInput = true; }
+
+void headlessPlatform::stopTextInput() {
+    textInput = false;
+    typed.clear();
+}
+
+std::string headlessPlatform::typedText() { return std::exchange(typed, std::string()); }
 std::string headlessPlatform::clipboardText() { return clipboard; }
 void headlessPlatform::setClipboardText(const std::string& text) { clipboard = text; }
 

@@ -54,6 +54,10 @@ public:
     std::string appDir = ".";
     std::string workDir = ".";
     std::string clipboard;  // this platform's own clipboard
+    bool textInput = false;  // between startTextInput and stopTextInput
+    std::string typed;       // typed since last asked
+    std::string clipboard;   // this platform's own clipboard
+    void typeText(const std::string& text);  // typed only while text input is on
 
     void pressKey(int code);
     void releaseKey(int code);
@@ -98,6 +102,9 @@ public:
     int mouseY() override;
     void flushMouse() override;
     bool quitRequested() override;
+    void startTextInput() override;
+    void stopTextInput() override;
+    std::string typedText() override;
     std::string clipboardText() override;
     void setClipboardText(const std::string& text) override;
     std::string requestFile(const std::string& prompt, const std::string& filter, bool save,

@@ -404,6 +404,9 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
             keyboard.press(code);
         break;
     }
+    case SDL_TEXTINPUT:
+        typed += event.text.text;
+        break;
     case SDL_MOUSEMOTION:
         pointerX = event.motion.x;
         pointerY = event.motion.y;
@@ -444,6 +447,18 @@ void sdlPlatform::flushMouse() {
 }
 
 bool sdlPlatform::quitRequested() { return std::exchange(quit, false); }
+
+void sdlPlatform::startTextInput() {
+    typed.clear();
+    SDL_StartTextInput();
+}
+
+void sdlPlatform::stopTextInput() {
+    SDL_StopTextInput();
+    typed.clear();
+}
+
+std::string sdlPlatform::typedText() { return std::exchange(typed, std::string()); }
 
 // ---- Clipboard ------------------------------------------------------------
 

@@ -62,6 +62,9 @@ public:
     int mouseY() override;
     void flushMouse() override;
     bool quitRequested() override;
+    void startTextInput() override;
+    void stopTextInput() override;
+    std::string typedText() override;
     std::string clipboardText() override;
     void setClipboardText(const std::string& text) override;
     std::string requestFile(const std::string& prompt, const std::string& filter, bool save,
@@ -125,6 +128,7 @@ private:
     int pointerX = 0, pointerY = 0;
     int wheel = 0;  // notches since last asked, positive away from the user
     bool quit = false;
+    std::string typed;
     randomGenerator random;
 };
 

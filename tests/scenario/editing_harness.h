@@ -134,6 +134,13 @@ struct editingHarness : ::testing::Test {
         keyUp(keyLeftControl);
     }
 
+    // Two clicks on a value row's label, between its "-" and "+", and the
+    // text typed into the field they open.
+    void typeIntoRow(const toolbarButton& field, const std::string& text) {
+        for (int i = 0; i < 2; ++i) clickAt(centreX(field), centreY(field));
+        io.typeText(text);
+    }
+
     link* linkBetween(const ball* p, const ball* q, const std::vector<link*>& links) const {
         for (link* l : links)
             if ((l->ballA == p && l->ballB == q) || (l->ballA == q && l->ballB == p)) return l;

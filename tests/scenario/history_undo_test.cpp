@@ -147,6 +147,15 @@ const changeCase changeCases[] = {
          t.tapKey('M');
          t.keyUp(keyShift);
      }},
+    {"typedSizeOfAPickedBall",
+     [](undoRedo& t) {
+         t.selectAt(300, 350);
+         t.typeIntoRow(t.bar().ballSizeField, "33");
+     },
+     [](undoRedo& t) { t.tapKey(keyReturn); }},
+    {"typedAngleOfAll",
+     [](undoRedo& t) { t.typeIntoRow(t.bar().angleField, "50"); },
+     [](undoRedo& t) { t.tapKey(keyReturn); }},
     {"placedOnTheGrid", [](undoRedo& t) { t.tapKey('G'); }, [](undoRedo& t) { t.clickAt(653, 547); }},
 };
 

@@ -141,3 +141,30 @@ TEST(numberText, realFromText) {
     EXPECT_EQ(realFromText("0." + std::string(400, '0') + "1"), 0.0);
     EXPECT_EQ(realFromText(std::string(400, '0') + "1.5"), 1.5);
 }
+
+TEST(numberText, typedNumbersAreWholeFiniteDecimalsAndShowAsTheyRead) {
+    struct {
+        const char* text;
+        bool number;
+        double value;
+    } cases[] = {
+        {"33", true, 33.0},        {" 1.5 ", true, 1.5},   {"+2e3", true, 2000.0}, {"-0.25", true, -0.25},
+        {".5", true, 0.5},         {"1e999", false, 0.0},  {"", false, 0.0},       {"  ", false, 0.0},
+        {"1.2.3", false, 0.0},     {"12px", false, 0.0},   {"nan", false, 0.0},    {"inf", false, 0.0},
+        {"0x10", false, 0.0},      {"1,5", false, 0.0},    {"+-1", false, 0.0},    {"- 1", false, 0.0},
+    };
+    for (const auto& c : cases) {
+        double v = -7.0;
+        EXPECT_EQ(typedRealFromText(c.text, v), c.number) << '"' << c.text << '"';
+        if (c.number) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    for (double v : {20.0, 0.2, 0.1 + 0.2, 1e30, -3.5}) {
+        double back = 0.0;
+        ASSERT_TRUE(typedRealFromText(shortestRealText(v), back)) << shortestRealText(v);
+        EXPECT_TRUE(sameBits(back, v)) << shortestRealText(v);
+    }
+    EXPECT_EQ(shortestRealText(20.0), "20");
+    EXPECT_EQ(shortestRealText(0.2), "0.2");
+}

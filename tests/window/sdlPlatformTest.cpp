@@ -432,7 +432,16 @@ TEST_F(windowPlatform, closingTheWindowRequestsQuitOnce) {
     EXPECT_FALSE(io->quitRequested()) << "reading clears the request";
 }
 
-TEST_F(windowPlatform, theClipboardKeepsText) {
+TEST_F(windowPlatform, typedTextArrivesWhileStartedAndTheClipboardKeepsText) {
+    io->startTextInput();
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", "-1.5e3");
+    push(e);
+    io->present();
+    EXPECT_EQ(io->typedText(), "-1.5e3");
+    EXPECT_EQ(io->typedText(), "") << "asking clears";
+    io->stopTextInput();
     const std::string figure = "2\r\nNew Ball \r\n1\r\n";
     io->setClipboardText(figure);
     EXPECT_EQ(io->clipboardText(), figure);

@@ -1,0 +1,179 @@
+// Typing a value: a double click on a value row's label (the part of the
+// row between its "-" and "+") opens a small text field over it, showing the
+// row's value; what is typed replaces it. Return sets the row's value to
+// the number typed, as the row's buttons would have brought it there: the
+// same objects change (the picked ones, or with nothing picked everything
+// visible and the setting), within the same limits. Text that is not a
+// number is refused and the field stays open. Escape, or a press anywhere
+// else, closes the field and changes nothing. While the field is open every
+// key is its own: the frame's other steps see none.
+#include <algorithm>
+#include <array>
+
+#include "app/editorState.h"
+#include "editing/view.h"
+#include "files/numberText.h"
+
+namespace tumbla {
+
+namespace {
+
+constexpr int mouseLeft = 1;
+constexpr int doubleClickMillisecs = 500;
+
+struct rowButtons {
+    valueFieldRow row;
+    toolbarButton* field;
+    toolbarButton* plus;
+    toolbarButton* minus;
+};
+
+std::array<rowButtons, 6> valueRows(toolbarPanel& t) {
+    return {{{valueFieldRow::zoom, &t.zoomField, &t.zoomPlus, &t.zoomMinus},
+             {valueFieldRow::gravity, &t.gravityField, &t.gravityPlus, &t.gravityMinus},
+             {valueFieldRow::ballSize, &t.ballSizeField, &t.ballSizePlus, &t.ballSizeMinus},
+             {valueFieldRow::ballMass, &t.ballMassField, &t.ballMassPlus, &t.ballMassMinus},
+             {valueFieldRow::linkWidth, &t.linkWidthField, &t.linkWidthPlus, &t.linkWidthMinus},
+             {valueFieldRow::angleStrength, &t.angleField, &t.anglePlus, &t.angleMinus}}};
+}
+
+// The label: the row's field between its small buttons.
+struct labelBox {
+    double left, top, right, bottom;
+    bool holds(int x, int y) const { return left < x && x < right && top < y && y < bottom; }
+};
+
+labelBox labelOf(const rowButtons& r) {
+    return {r.minus->x + r.minus->width, r.field->y, r.plus->x, r.field->y + r.field->height};
+}
+
+rowButtons buttonsOf(toolbarPanel& t, valueFieldRow row) {
+    for (const rowButtons& r : valueRows(t))
+        if (r.row == row) return r;
+    return valueRows(t).front();
+}
+
+}  // namespace
+
+void editorState::openValueFieldOnDoubleClick() {
+    if (!io.mouseDown(mouseLeft)) return;
+    const int mx = io.mouseX();
+    const int my = io.mouseY();
+    for (const rowButtons& r : valueRows(*toolbar)) {
+        if (!labelOf(r).holds(mx, my) || typing.row == r.row) continue;
+        const int now = io.millisecs();
+        if (typing.lastPressed != r.row || now - typing.lastPressAt > doubleClickMillisecs) {
+            typing.lastPressed = r.row;
+            typing.lastPressAt = now;
+            continue;
+        }
+        typing.lastPressed = valueFieldRow::none;
+        typing.row = r.row;
+        typing.text = shortestRealText(rowValue(r.row));
+        typing.replaceOnType = true;
+        io.startTextInput();
+    }
+}
+
+void editorState::handleValueField() {
+    if (!typing.open()) return;
+    if (io.mouseDown(mouseLeft) && !labelOf(buttonsOf(*toolbar, typing.row)).holds(io.mouseX(), io.mouseY())) {
+        closeValueField();
+        return;
+    }
+    std::string typed = io.typedText();
+    std::erase_if(typed, [](char c) { return c < ' ' || c > '~'; });
+    if (!typed.empty() && typing.replaceOnType) typing.text.clear();
+    for (int i = io.keyHits(keyBackspace); i > 0 && !typing.text.empty(); --i) typing.text.pop_back();
+    typing.text += typed;
+    typing.replaceOnType = typing.replaceOnType && typed.empty();
+    const bool enter = io.keyHits(keyReturn) > 0;
+    const bool escape = io.keyHits(keyEscape) > 0;
+    io.flushKeys();  // every key was the field's
+    if (escape) {
+        closeValueField();
+        return;
+    }
+    if (!enter) return;
+    double v = 0.0;
+    if (!typedRealFromText(typing.text, v)) {
+        showStatus("Not a number: " + typing.text);
+        return;
+    }
+    setRowValue(typing.row, v);
+    closeValueField();
+}
+
+double editorState::rowValue(valueFieldRow row) const {
+    const ball* b = picked.selectedBall;
+    const link* l = picked.selectedLink;
+    switch (row) {
+        case valueFieldRow::zoom: return zoom;
+        case valueFieldRow::gravity: return 0.2;  // a constant of the physics
+        case valueFieldRow::ballSize: return b ? b->radius : newBallSize;
+        case valueFieldRow::ballMass: return b ? b->mass : newBallMass;
+        case valueFieldRow::linkWidth: return l ? l->width : newLinkWidth;
+        case valueFieldRow::angleStrength: return b ? b->angleStrength : newAngleStrength;
+        case valueFieldRow::none: break;
+    }
+    return 0.0;
+}
+
+void editorState::closeValueField() {
+    typing.row = valueFieldRow::none;
+    typing.text.clear();
+    io.stopTextInput();
+}
+
+void editorState::setRowValue(valueFieldRow row, double v) {
+    ball* selected = picked.selectedBall;
+    auto everyBall = [&](double ball::*field) {
+        if (selected) picked.forEachBall([&](ball* b) { b->*field = v; });
+        if (!selected)
+            for (ball* b : fig.activeBalls) b->*field = v;
+    };
+    const bool changes = row == valueFieldRow::linkWidth ? (picked.selectedLink || !fig.activeLinks.empty())
+                                                     : (selected || !fig.activeBalls.empty());
+    if (row != valueFieldRow::zoom && row != valueFieldRow::gravity && changes) noteValueChange();
+    switch (row) {
+        case valueFieldRow::zoom: zoom = std::clamp(v, zoomLowest, zoomHighest); break;
+        case valueFieldRow::gravity: showStatus("Gravity is a constant of the physics: 0.2 a frame"); break;
+        case valueFieldRow::ballSize:
+            everyBall(&ball::radius);
+            newBallSize = v;
+            break;
+        case valueFieldRow::ballMass:
+            everyBall(&ball::mass);
+            newBallMass = v;
+            break;
+        case valueFieldRow::angleStrength:
+            everyBall(&ball::angleStrength);
+            if (selected) rebuildTensionsOf(pickedBalls());
+            if (!selected)
+                for (tension* t : fig.activeTensions) t->strength = v;
+            newAngleStrength = v;
+            break;
+        case valueFieldRow::linkWidth:
+            if (picked.selectedLink) picked.forEachLink([&](link* l) { l->width = v; });
+            if (!picked.selectedLink)
+                for (link* l : fig.activeLinks) l->width = v;
+            newLinkWidth = v;
+            break;
+        case valueFieldRow::none: break;
+    }
+    // The command step later in this frame puts the values within their
+    // limits, as it does for the buttons.
+}
+
+void editorState::drawValueField() {
+    if (!typing.open()) return;
+    const labelBox box = labelOf(buttonsOf(*toolbar, typing.row));
+    io.setColour(255, 255, 255);
+    io.fillRect(box.left + 1, box.top + 1, box.right - box.left - 1, box.bottom - box.top - 1);
+    io.setColour(0, 0, 0);
+    io.setScale(toolbar->textScale, toolbar->textScale);
+    io.drawText(typing.text + "_", box.left + 6, box.top + 8);
+    io.setScale(1, 1);
+}
+
+}  // namespace tumbla
