@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Random input for a long run: pointer anywhere in or out of the window, the
-// three buttons and the wheel, window sizes, the editing, view, playback
-// and display keys, undo and redo, and every toolbar button.
+// Random input for a long run: pointer anywhere in or out of the window, both
+// buttons, the editing keys (Shift picking and moving, the clipboard, mirror
+// and snap among them), undo and redo, every toolbar button and typed values.
 // Nothing may crash or hang, and no value may become non-finite. File
 // dialogs answer cancel.
 #include <gtest/gtest.h>
@@ -71,7 +71,9 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
     const int keys[] = {keyLeftControl, keyRightControl, 'A', 'R', 'D', 'N', 'B', 'P', 'V', 'W', 'S',
                         'Z', 'Y', keyShift, keyDelete, keyBackspace, keyLeft, keyRight, keySpace,
-                        keyTab, keyPause, keyPeriod, keyHome, keyF1, keyF3, keyF11};
+                        keyTab, keyPause, keyPeriod, keyHome, keyF1, keyF3, keyF11,
+                        'C', 'X', 'M', 'G', keyReturn, keyEscape};
+    const char* const typed[] = {"12", "0.5", "-3", "1e9", "abc", "7", ""};
 
     auto io = std::make_unique<headlessPlatform>();
     auto editor = std::make_unique<editorState>(*io);
@@ -94,6 +96,8 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
             // Aim at a toolbar button: the whole column, Quit and the dialogs included.
             toolbarPanel& t = *editor->toolbar;
             const toolbarButton* buttons[] = {&t.modeButton, &t.zoomPlus, &t.zoomMinus, &t.selectButton,
+                                              &t.zoomField, &t.ballSizeField, &t.ballMassField,
+                                              &t.linkWidthField, &t.angleField, &t.gravityField,
                                               &t.deleteButton, &t.resizePlus, &t.resizeMinus, &t.anchorButton,
                                               &t.kindButton, &t.rollButton, &t.ballSizePlus, &t.ballSizeMinus,
                                               &t.ballMassPlus, &t.ballMassMinus, &t.linkWidthPlus,
@@ -114,6 +118,7 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
                 if (io->buttons[button]) io->releaseButton(button);
                 else io->pressButton(button);
             }
+        if (chance(20)) io->typeText(typed[pick(0, static_cast<int>(std::size(typed)) - 1)]);
         if (chance(3)) {
             const int key = keys[pick(0, static_cast<int>(std::size(keys)) - 1)];
             if (io->keys[key]) io->releaseKey(key);
