@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copy, cut and paste through the system clipboard, as the text of a figure
 // file: a part copied in one window pastes in another, and a figure file's
 // text copied from anywhere pastes as well. What is copied is every picked

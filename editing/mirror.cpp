@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mirroring the picked part (M left to right, Shift + M top to bottom)
 // about the middle of the box round its ball centres. A position v goes to
 // (least + most) - v: where that sum and difference are exact (whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys that act on what is picked, in Draw mode: Control + C copies,
 // Control + X cuts, Control + V pastes at the pointer; M mirrors left to
 // right, Shift + M top to bottom. G switches snapping to the grid on and

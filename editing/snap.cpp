@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Snapping to a grid: while it is on, balls placed, moved and pasted land on
 // grid points. The spacing follows the zoom: the least of 1, 2 and 5 times
 // a power of ten that is at least 20 pixels on screen, so the grid is

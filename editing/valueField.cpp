@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typing a value: a double click on a value row's label (the part of the
 // row between its "-" and "+") opens a small text field over it, showing the
 // row's value; what is typed replaces it. Return sets the row's value to
@@ -19,7 +20,6 @@ namespace tumbla {
 namespace {
 
 constexpr int mouseLeft = 1;
-constexpr int doubleClickMillisecs = 500;
 
 struct rowButtons {
     valueFieldRow row;

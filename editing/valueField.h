@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small text field in which a value row takes a typed number: opened by
 // a double click on the row's label, closed by Return (which applies the
 // number) or Escape.

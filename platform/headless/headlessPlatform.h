@@ -53,7 +53,6 @@ public:
     bool fullScreen = false;
     std::string appDir = ".";
     std::string workDir = ".";
-    std::string clipboard;  // this platform's own clipboard
     bool textInput = false;  // between startTextInput and stopTextInput
     std::string typed;       // typed since last asked
     std::string clipboard;   // this platform's own clipboard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copy, cut and paste as a user meets them: the picked part goes to the
 // clipboard as figure text and comes back at the pointer, in the same
 // editor or another, from a text editor too; what is not a figure is
@@ -129,7 +130,7 @@ TEST_F(clipboard, aPartCopiedInOneEditorPastesInAnother) {
 }
 
 TEST_F(clipboard, aFigureFileCopiedFromATextEditorPastes) {
-    std::string text = slurp(fixturePath("twoBalls.fig"));
+    std::string text = slurp(fixturePath("twoBalls.tumbla"));
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     io.clipboard = text;
     moveTo(600, 600);
@@ -175,7 +176,7 @@ TEST_F(clipboard, cutTakesThePickedPartAwayAndAPasteBringsItBackWhereThePointerI
 TEST_F(clipboard, theRunnersScriptSetsTheClipboard) {
     const std::string out = folder / "out.fig";
     const std::string script = folder / "paste.txt";
-    spill(script, "0 clipboard-file " + fixturePath("twoBalls.fig") +
+    spill(script, "0 clipboard-file " + fixturePath("twoBalls.tumbla") +
                       "\n0 mouse-move 200 300\n1 key-down 162\n1 key-down 86\n2 key-up 86\n"
                       "3 clipboard not a figure\\nat all\n4 key-down 86\n5 key-up 86\n5 key-up 162\n");
     ASSERT_EQ(runRunner({"--script", script, "--frames", "7", "--save", out}), 0);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typing a value as a user does it: a double click on a value row's label
 // opens a field; Return sets the number as the row's buttons would, within
 // the same limits; text that is not a number is refused; Escape closes the

@@ -328,7 +328,9 @@ TEST_F(recovery, aFileGivenAtStartOpensAfterTheSplash) {
         {folder.path, "not a regular file"},
         {folder / "notes.txt", "not a figure file"},
     };
-    for (const auto& [file, problem] : files) {
+    for (const auto& entry : files) {
+        // Named copies: lambdas may not capture a structured binding.
+        const std::string file = entry.first, problem = entry.second;
         SCOPED_TRACE(file);
         scratchFolder state;
         session s(state.path);

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Copy and paste between two editor windows through the real clipboard: two
 # balls and a link drawn in the first window, picked with a Shift rectangle
 # and copied with Control + C, are pasted with Control + V in a second
