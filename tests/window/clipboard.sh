@@ -81,7 +81,7 @@ xdotool mousemove --window "$wid" 200 550
 sleep 0.2
 controlKey v
 pickedAt 5 200 550 "the pasted first ball"
-pickedAt 5 350 550 "the pasted second ball"
+pickedAt 5 355 555 "the pasted second ball"  # off the anchored ball's dark cross
 shot
 [ "$(pixel 275 550)" != "0 0 0" ] || fail "no link between the pasted balls"
 
@@ -89,7 +89,7 @@ xdotool keydown Escape
 waitForExit 5
 xdotool keyup Escape 2> /dev/null || true
 [ "$status" -eq 0 ] || fail "Escape ended the second editor with status $status"
-recovery="$WORK/second/tumbla/recovery.fig"
+recovery="$WORK/second/tumbla/recovery.tumbla"
 [ -f "$recovery" ] || fail "the second editor kept no unsaved work"
 [ "$(grep -c '^New Ball ' "$recovery")" = 2 ] || fail "the second editor's figure is not the two pasted balls"
 [ "$(grep -c '^New Link ' "$recovery")" = 1 ] || fail "the pasted link is missing"
