@@ -67,6 +67,10 @@ void editorState::drawStatusLine() {
 
 void editorState::drawModeLine() {
     std::string line = "Mode: " + modeText();
+    const playRecord& record = playback.record;
+    if (mode == figureMode::play && playback.paused && record.running())
+        line += "   frame " + std::to_string(record.frame()) + " (kept: " + std::to_string(record.firstFrame()) +
+                " to " + std::to_string(record.lastFrame()) + ")";
     if (showFrameTime) {
         char timingText[64];
         std::snprintf(timingText, sizeof timingText, "   %.0f fps, %.1f ms a frame", timing.perSecond,

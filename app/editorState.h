@@ -174,6 +174,7 @@ public:
     void activateBodies();         // what the view shows is what the figure simulates
     void collectGarbage();         // keeps what the editor still names
     void updateEffectiveMasses();  // the held ball counts as pinned
+    int placeInFigure(const ball* b) const;  // in the figure's list, -1 if not there
     void removeStrayBalls();
     void clearScene();             // "New Level": an empty figure, view and settings as at start
     stepInput frameInput();        // what this frame hands the figure
@@ -259,11 +260,16 @@ public:
     void keepWorkOnQuit();      // just before the program ends
     sessionState currentSession() const;
 
-    // --- Pausing and stepping Play (playback/) ---
+    // --- Pausing, stepping and rewinding Play (playback/) ---
     playbackState playback;
-    void handlePlaybackKeys();       // Tab or Pause, "."
+    void handlePlaybackKeys();       // Tab or Pause, ".", ","
     bool playHoldsStill() const;     // Play mode, and this frame's step does not run
     void moveHeldBallWhilePaused();  // a grabbed ball still follows the pointer
+    void rewindOneFrame();           // the run's frame before the one shown
+    void beginPlayRecord();
+    void notePlayStep(const stepInput& in);
+    void recordPlayFrame();          // after the frame: its step, or a change made otherwise
+    viewState currentView() const;
 
     // --- Undo history (editing/history.cpp) ---
     // The hooks run just before a change to the figure. All changes of one

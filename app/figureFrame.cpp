@@ -2,6 +2,8 @@
 // Where the editor meets its figure each frame: what the view shows is what
 // the figure simulates, what the editor names is what the figure keeps, and
 // the pointer, the keys and the mode become the input of the figure's step.
+#include <algorithm>
+
 #include "app/editorState.h"
 
 namespace tumbla {
@@ -22,7 +24,10 @@ link* editorState::newLink() {
     return l;
 }
 
-void editorState::activateBodies() { fig.activateBodies(visibleWorld()); }
+void editorState::activateBodies() {
+    fig.activateBodies(visibleWorld());
+    playback.pending.activeView = visibleWorld();
+}
 
 void editorState::collectGarbage() {
     namedBalls.clear();
@@ -34,9 +39,21 @@ void editorState::collectGarbage() {
     fig.collectGarbage(namedBalls, namedLinks);
 }
 
-void editorState::updateEffectiveMasses() { fig.updateEffectiveMasses(heldBall); }
+void editorState::updateEffectiveMasses() {
+    fig.updateEffectiveMasses(heldBall);
+    playback.pending.heldAtMasses = placeInFigure(heldBall);
+}
+
+int editorState::placeInFigure(const ball* b) const {
+    if (!b) return -1;
+    const auto found = std::find(fig.allBalls.begin(), fig.allBalls.end(), b);
+    return found == fig.allBalls.end() ? -1 : static_cast<int>(found - fig.allBalls.begin());
+}
 
 void editorState::removeStrayBalls() {
+    // A paused run holds still: what fell out of the world in the last step
+    // goes when the next step begins, as it would have.
+    if (playHoldsStill()) return;
     const std::size_t before = fig.allBalls.size();
     fig.removeStrayBalls(mainBall);
     if (fig.allBalls.size() != before) noteMotion();
@@ -87,7 +104,9 @@ void editorState::physicsStep() {
         moveHeldBallWhilePaused();
         return;
     }
-    fig.physicsStep(frameInput());
+    const stepInput in = frameInput();
+    fig.physicsStep(in);
+    if (mode == figureMode::play) notePlayStep(in);
     if (mode == figureMode::play && !fig.allBalls.empty()) noteMotion();
 }
 

@@ -56,6 +56,7 @@ bool editorState::runFrame() {
     noteFrameTime();
     waitForNextFrame();
     endFrameHistory();
+    recordPlayFrame();
     keepUnsavedWork();
     return escapeQuits();
 }

@@ -48,6 +48,7 @@ constexpr helpRow helpRows[] = {
     {"Play mode", "Space", "jump when the main ball touches something"},
     {"Play mode", "Tab, Pause", "pause and resume"},
     {"Play mode", ". (period)", "paused: one frame on; playing: pause"},
+    {"Play mode", ", (comma), held", "the run backwards, a frame a frame; then paused"},
     {"both", "F1", "this help, until pressed again"},
     {"both", "F3", "frames per second and milliseconds a frame"},
     {"both", "F11", "full screen, or back to the window"},

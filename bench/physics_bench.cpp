@@ -28,18 +28,6 @@ namespace {
 
 using world = benchWorld;
 
-std::unique_ptr<world> referenceFigure(int threads) {
-    auto w = std::make_unique<world>();
-    figures::addReferenceGrid(w->ed);
-    w->ed.fig.physicsThreads = threads;
-    w->ed.mode = figureMode::play;
-    w->ed.mainBall = w->ed.fig.allBalls.front();
-    w->ed.updateView();
-    return w;
-}
-
-// The least of the repetitions: the figure least disturbed by other work.
-double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 // Runs frame() once per iteration on the reference figure, made afresh
 // (untimed) every 300 frames. The first frame of a new figure, which also

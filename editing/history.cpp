@@ -89,6 +89,7 @@ enum touches : unsigned {
 
 // Makes the next snapshot read again what the change may touch.
 void noteTouched(editHistory& h, unsigned touched) {
+    ++h.editsMade;
     if (touched != touchesBallsOnly) h.structureCurrent = false;
     if (touched & touchesLinkValues) h.linkValuesCurrent = false;
     if (touched & touchesTensionValues) h.tensionValuesCurrent = false;
@@ -125,6 +126,7 @@ bool travel(editorState& e, std::deque<historyStep>& from, std::deque<historySte
     if (from.empty()) return false;
     historyStep step = std::move(from.back());
     from.pop_back();
+    ++h.editsMade;
 
     historyStep now;
     now.play = step.play;

@@ -64,6 +64,9 @@ public:
     std::uint64_t version = 0;
     std::uint64_t versionsMade = 0;
     std::uint64_t savedVersion = 0;
+    // Changes made otherwise than by the figure's own motion: every hook,
+    // every limit put on values, every undo and redo.
+    std::uint64_t editsMade = 0;
     void newVersion() { version = ++versionsMade; }
     std::size_t stepLimit = 1000;
 

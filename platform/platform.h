@@ -31,6 +31,7 @@ enum keyCode : int {
     keyF3 = 114,
     keyF11 = 122,
     keyRightControl = 163,
+    keyComma = 188,
     keyPeriod = 190,
 };
 constexpr int keyCodeCount = 256;

@@ -3,14 +3,23 @@
 // the run besides the figure itself.
 #pragma once
 
+#include <cstdint>
+
+#include "playback/playRecord.h"
+
 namespace tumbla {
 
 // Whether this frame's Play step runs: not while paused, except in the one
-// frame a "." asks for.
+// frame a "." asks for; and the run kept for rewinding.
 struct playbackState {
     bool paused = false;
     bool stepOnce = false;  // "." while paused: this frame advances
     bool advances = true;   // this frame's step runs
+
+    playRecord record;
+    recordedStep pending;  // what this frame's step takes, gathered as the frame goes
+    bool stepTaken = false;
+    std::uint64_t editsSeen = 0;  // the history's count of changes when the record last took them
 };
 
 }  // namespace tumbla

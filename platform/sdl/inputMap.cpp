@@ -13,6 +13,7 @@ int virtualKeyCode(SDL_Keycode key) {
     case SDLK_TAB: return keyTab;
     case SDLK_PAUSE: return keyPause;
     case SDLK_PERIOD: return keyPeriod;
+    case SDLK_COMMA: return keyComma;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return keyReturn;
     case SDLK_ESCAPE: return keyEscape;

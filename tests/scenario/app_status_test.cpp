@@ -73,7 +73,7 @@ TEST_F(status, theStatusLineSaysTheMode) {
     tapKey(keyP);
     EXPECT_EQ(modeLine(), "Mode: Play");
     tapKey(keyTab);
-    EXPECT_EQ(modeLine(), "Mode: Paused");
+    EXPECT_EQ(modeLine(), "Mode: Paused   frame 1 (kept: 0 to 1)");
     tapKey(keyP);
     EXPECT_EQ(modeLine(), "Mode: Draw");
 }

@@ -71,7 +71,7 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
     const int keys[] = {keyLeftControl, keyRightControl, 'A', 'R', 'D', 'N', 'B', 'P', 'V', 'W', 'S',
                         'Z', 'Y', keyShift, keyDelete, keyBackspace, keyLeft, keyRight, keySpace,
-                        keyTab, keyPause, keyPeriod, keyHome, keyF1, keyF3, keyF11,
+                        keyTab, keyPause, keyPeriod, keyComma, keyHome, keyF1, keyF3, keyF11,
                         'C', 'X', 'M', 'G', keyReturn, keyEscape};
     const char* const typed[] = {"12", "0.5", "-3", "1e9", "abc", "7", ""};
 

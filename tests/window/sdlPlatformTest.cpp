@@ -453,7 +453,7 @@ TEST(inputMap, keysMapToVirtualKeyCodes) {
         {SDLK_UP, 38},        {SDLK_RIGHT, 39},     {SDLK_DOWN, 40},   {SDLK_LCTRL, 162},   {SDLK_RCTRL, 163},
         {SDLK_KP_ENTER, 13},  {SDLK_RETURN, 13},    {SDLK_BACKSPACE, 8}, {SDLK_ESCAPE, 27}, {SDLK_SPACE, 32},
         {SDLK_F1, 112},       {SDLK_LSHIFT, 16},    {SDLK_RSHIFT, 16},    {SDLK_F2, -1},      {SDLK_F3, 114},       {SDLK_F11, 122},
-        {SDLK_TAB, 9},        {SDLK_PAUSE, 19},     {SDLK_PERIOD, 190},  {SDLK_HOME, 36},
+        {SDLK_TAB, 9},        {SDLK_PAUSE, 19},     {SDLK_PERIOD, 190},  {SDLK_COMMA, 188},  {SDLK_HOME, 36},
     };
     for (auto [key, code] : cases) EXPECT_EQ(virtualKeyCode(key), code) << SDL_GetKeyName(key);
 }
