@@ -5,12 +5,13 @@
 //
 // rewindLastMinute plays the figure for the 3,780 frames the record keeps
 // (60 s at 63 frames a second, untimed), then holds "," for as many frames,
-// each a whole editor frame: it reports the frames' mean, 99th-percentile
-// and longest times (the target is a frame's 15.9 ms), how many frames the
-// rewind had to re-run at once because they were not ready (0 once a
-// rewind is under way), and the memory the record held. Set its frames
-// beside physics_bench's playFrame, a whole Play frame (which now includes
-// the record). recordFrame is what the record adds to a Play frame.
+// each a whole editor frame: it reports the first frame's time and the
+// others' mean, 99th-percentile and longest times (the target is a frame's
+// 15.9 ms), how many frames the rewind had to re-run at once because they
+// were not ready (0 once a rewind is under way), and the memory the record
+// held. Set its frames beside physics_bench's playFrame, a whole Play frame
+// (which includes the record). recordFrame is what the record adds to a
+// Play frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,7 +42,11 @@ void rewindLastMinute(benchmark::State& state) {
         const double recordMB = static_cast<double>(w->ed.playback.record.bytes()) / (1 << 20);
         const int firstKept = w->ed.playback.record.firstFrame();
         w->io.pressKey(keyComma);
-        frame(*w);  // the rewind's first frame comes from the ring as every other
+        // The rewind's first frame also builds the record's own figure and
+        // takes its first step, which lays out the solver's lists.
+        const auto first = std::chrono::steady_clock::now();
+        frame(*w);
+        const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
         std::vector<double> ms;
         ms.reserve(frames);
         state.ResumeTiming();
@@ -55,6 +60,7 @@ void rewindLastMinute(benchmark::State& state) {
         double sum = 0;
         for (double m : ms) sum += m;
         state.counters["framesBack"] = static_cast<double>(ms.size() + 1);
+        state.counters["firstMs"] = firstMs;
         state.counters["meanMs"] = sum / static_cast<double>(ms.size());
         state.counters["p99Ms"] = ms[ms.size() * 99 / 100];
         state.counters["longestMs"] = ms.back();

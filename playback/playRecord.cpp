@@ -222,7 +222,7 @@ bool playRecord::sameStructure(const figure& live) const {
            live.allTensions.size() == s.tensions.size() && live.virtualLinks.size() == s.virtualLinks.size();
 }
 
-void playRecord::resetReplay(std::size_t key) {
+void playRecord::rebuildReplay(std::size_t key) {
     const keyFrame& k = keys[key];
     if (replayEpoch != k.structure) {
         replay.retireFigure();
@@ -232,6 +232,24 @@ void playRecord::resetReplay(std::size_t key) {
     }
     applyMotion(replay, k.motion);
     replayFrame = k.frame;
+}
+
+// A figure's first step takes several times as long as the others (the
+// solver lays out its lists), and so does the first after the record's
+// figure is rebuilt for another epoch. That step is taken as soon as the
+// epoch a rewind will need is known, outside the ring, so that it falls on
+// the frame that stopped the run or began the rewind rather than in the
+// middle of the rewind.
+void playRecord::warmReplay(std::size_t key) {
+    if (replayEpoch == keys[key].structure) return;
+    rebuildReplay(key);
+    replayStep(replay, stepInto(replayFrame + 1));
+    ++replayFrame;
+}
+
+void playRecord::resetReplay(std::size_t key) {
+    rebuildReplay(key);
+    const keyFrame& k = keys[key];
     ringSlot& slot = slotOf(k.frame);
     slot.frame = k.frame;
     copyMotion(k.motion, slot.motion);
@@ -281,9 +299,15 @@ void playRecord::prepareEarlierFrames() {
     const int lowest = std::max(firstFrame(), current - static_cast<int>(ring.size()) + 1);
     int missing = current - 1;
     while (missing >= lowest && ready(missing)) --missing;
-    if (missing < lowest) return;
+    if (missing < lowest) {
+        if (lowest > firstFrame()) warmReplay(keyAtOrBefore(lowest - 1));
+        return;
+    }
     const std::size_t key = keyAtOrBefore(missing);
-    if (keys[key].frame < lowest) return;
+    if (keys[key].frame < lowest) {
+        warmReplay(key);
+        return;
+    }
     if (replayEpoch == keys[key].structure && replayFrame >= keys[key].frame && replayFrame < missing) {
         replayOnce();
         return;

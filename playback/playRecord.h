@@ -140,6 +140,8 @@ private:
     void truncateAfter(int frame);
     void addKey(int frame, std::shared_ptr<const epoch> structure, const frameMotion& motion);
     void dropOldKeys();
+    void rebuildReplay(std::size_t key);
+    void warmReplay(std::size_t key);
     void resetReplay(std::size_t key);
     void replayOnce();
     void computeNow(int frame);
