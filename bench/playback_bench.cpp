@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rewinding a Play run of the reference figure (the 100 x 100 grid of
 // physics_bench, in view, in Play mode).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "playback/playRecord.h"
 
 #include <algorithm>

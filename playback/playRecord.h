@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Play run kept so that it can run backwards.
 //
 // The step is deterministic, so a frame of the run is the frame of a key

@@ -487,7 +487,7 @@ TEST(rewind, undoAfterPlayStillGoesBackToWherePlayBegan) {
 // for 100 saves the bytes of the same sample played 100 frames.
 TEST(rewind, aRunnerScriptRewindsToTheBytesOfTheEarlierFrame) {
     fixtures::scratchFolder folder;
-    const std::string sample = std::string(TUMBLA_SOURCE_DIR) + "/figures/jelly-square.fig";
+    const std::string sample = std::string(TUMBLA_SOURCE_DIR) + "/figures/jelly-square.tumbla";
     fixtures::spill(folder / "rewind.txt", "200 key-down 188\n300 key-up 188\n");
     ASSERT_EQ(runRunner({"--open", sample, "--play", "--frames", "100", "--save", folder / "played.fig"}), 0);
     ASSERT_EQ(runRunner({"--open", sample, "--play", "--script", folder / "rewind.txt", "--frames", "305", "--save",
