@@ -134,6 +134,19 @@ inline linkShifts linkCorrectionFrom(double restLength, double dx, double dy, do
 
 inline double linkShare(double mSelf, double mOther) { return 1.0 + mSelf / mOther; }
 
+// A link pass moves each ball by the sum of what its links ask, each link
+// closing its own part of the error as if alone. Where those parts add up
+// past linkLoadLimit (each link adds linkStiffness / its share), some
+// direction takes more than twice the correction it needs, so the passes
+// swing the ball further each time and the figure bursts: a hub of thirty
+// spokes does. Such a ball moves by the mean of what its links ask instead.
+// No ball of fewer than crowdedLinks links can reach the limit, so other
+// figures never pay for the check and keep their motion to the bit.
+constexpr double linkLoadLimit = 4.0;
+constexpr int crowdedLinks = 14;  // linkLoadLimit / linkStiffness, rounded up
+inline double linkLoad(double share) { return linkStiffness / share; }
+inline bool overloaded(double load) { return load > linkLoadLimit; }
+
 // Closes 30% of the link's length error, shared in inverse proportion to the
 // effective masses of its ends.
 inline linkShifts linkCorrection(double restLength, const ball& a, const ball& b) {

@@ -13,6 +13,10 @@
 //    bits), adds the corrections into the shifts, then writes the moved
 //    positions into the other of two position buffers: all constraints of a
 //    pass read the positions from its start;
+//  - a ball with so many links that their summed corrections overshoot it
+//    (linkLoadLimit in constraints.h) moves by their mean instead; the few
+//    balls with enough links are found with the indices and weighed every
+//    frame, so other figures pay nothing;
 //  - the index structures are kept while the active lists stay the same;
 //    masses, strengths and rest values are read again every frame;
 //  - the work is split for one thread and for all of them, and each frame
@@ -101,6 +105,10 @@ struct relaxationSolver::state {
     std::vector<int> applyCount;  // times the ball is in activeBalls (0: only named)
     std::vector<int> tA, tJ, tB;  // flat balls of each active tension
     std::vector<int> lA, lB;      // flat balls of each active link
+    // Active balls with enough links to be overloaded (linkLoadLimit), and
+    // their links: 2k when the ball is link k's ballA, 2k + 1 for ballB.
+    std::vector<int> crowded, crowdStart, crowdLinks;
+    std::vector<double> crowdLoad;  // per crowded ball, this frame
     // The work split two ways, each made when first wanted after the lists
     // change: layouts[0] for one thread, layouts[1] for all of them.
     // `parts` is the one in use.
@@ -131,6 +139,9 @@ struct relaxationSolver::state {
     void buildPart(part& p, std::vector<int>& armHead, std::vector<int>& armNext) const;
     bool refresh(part& p);
     void refreshMasses(part& p);
+    void findCrowded();
+    void weighCrowded(const part& p);
+    void easeOverloaded(const part& p);
     void run(int index);
     void tensionPass(part& p, int cur);
     void linkPass(part& p, int cur);
@@ -243,6 +254,8 @@ void relaxationSolver::state::rebuild(const figure& ed) {
         lB[k] = flatIndexOf(linksSeen[k]->ballB, flat, applyCount);
     }
 
+    findCrowded();
+
     const int n = static_cast<int>(flat.size());
     for (auto* v : {&pos[0], &pos[1]}) v->resize(2 * static_cast<std::size_t>(n));
     massOf.resize(n);
@@ -251,6 +264,27 @@ void relaxationSolver::state::rebuild(const figure& ed) {
     layoutReady[0] = layoutReady[1] = false;
     built = true;
     useLayout(layout);
+}
+
+void relaxationSolver::state::findCrowded() {
+    std::vector<int> count(flat.size(), 0);
+    for (std::size_t k = 0; k < lA.size(); ++k) ++count[lA[k]], ++count[lB[k]];
+    crowded.clear();
+    crowdStart.assign(1, 0);
+    std::vector<int> slot(flat.size(), -1);  // next entry of each crowded ball
+    for (int f = 0; f < static_cast<int>(flat.size()); ++f) {
+        if (count[f] < crowdedLinks || applyCount[f] == 0) continue;
+        slot[f] = crowdStart.back();
+        crowded.push_back(f);
+        crowdStart.push_back(crowdStart.back() + count[f]);
+    }
+    crowdLinks.assign(crowdStart.back(), 0);
+    if (!crowded.empty())
+        for (std::size_t k = 0; k < lA.size(); ++k) {
+            if (slot[lA[k]] >= 0) crowdLinks[slot[lA[k]]++] = static_cast<int>(2 * k);
+            if (slot[lB[k]] >= 0) crowdLinks[slot[lB[k]]++] = static_cast<int>(2 * k + 1);
+        }
+    crowdLoad.assign(crowded.size(), 0.0);
 }
 
 void relaxationSolver::state::useLayout(int which) {
@@ -345,6 +379,32 @@ void relaxationSolver::state::refreshMasses(part& p) {
         linkBlock& block = p.linkBlocks[i / 4];
         block.shareA[i % 4] = linkShare(mA, mB);
         block.shareB[i % 4] = linkShare(mB, mA);
+    }
+}
+
+// The load of each crowded ball this part owns, its links in list order.
+void relaxationSolver::state::weighCrowded(const part& p) {
+    for (std::size_t i = 0; i < crowded.size(); ++i) {
+        const int f = crowded[i];
+        if (f < p.ballBegin || f >= p.ballEnd) continue;
+        double load = 0.0;
+        for (int e = crowdStart[i]; e < crowdStart[i + 1]; ++e) {
+            const int k = crowdLinks[e] / 2;
+            const bool isA = crowdLinks[e] % 2 == 0;
+            const double mSelf = massOf[isA ? lA[k] : lB[k]];
+            const double mOther = massOf[isA ? lB[k] : lA[k]];
+            load += linkLoad(linkShare(mSelf, mOther));
+        }
+        crowdLoad[i] = load;
+    }
+}
+
+void relaxationSolver::state::easeOverloaded(const part& p) {
+    for (std::size_t i = 0; i < crowded.size(); ++i) {
+        const int f = crowded[i];
+        if (f < p.ballBegin || f >= p.ballEnd || !overloaded(crowdLoad[i])) continue;
+        shift[2 * f] /= crowdLoad[i];
+        shift[2 * f + 1] /= crowdLoad[i];
     }
 }
 
@@ -484,6 +544,7 @@ void relaxationSolver::state::run(int index) {
     if (passes > 0) clearActiveShifts(p, applyCount, shift.data());
     barrier.wait();
     refreshMasses(p);
+    weighCrowded(p);
     barrier.wait();
 
     int cur = 0;
@@ -493,6 +554,7 @@ void relaxationSolver::state::run(int index) {
         cur = 1 - cur;
         barrier.wait();
         linkPass(p, cur);
+        easeOverloaded(p);
         moveOwned(p, cur, pass + 1 < passes);
         cur = 1 - cur;
         barrier.wait();

@@ -3,6 +3,7 @@
 // relaxation passes over tensions and links, and the velocities derived from
 // the distance each ball moved. Collisions follow (collisions.cpp).
 #include <algorithm>
+#include <unordered_map>
 
 #include "physics/figure.h"
 #include "physics/constraints.h"
@@ -78,12 +79,24 @@ void figure::applyTensions(int drawMode, double dt) {
 
 void figure::applyLinks() {
     clearShifts(activeBalls);
+    std::unordered_map<const ball*, double> load;
     for (link* l : activeLinks) {
         const linkShifts s = linkCorrection(l->restLength, *l->ballA, *l->ballB);
         l->ballA->shiftX += s.ax;
         l->ballA->shiftY += s.ay;
         l->ballB->shiftX += s.bx;
         l->ballB->shiftY += s.by;
+        const double mA = massDivisor(l->ballA->effectiveMass);
+        const double mB = massDivisor(l->ballB->effectiveMass);
+        load[l->ballA] += linkLoad(linkShare(mA, mB));
+        load[l->ballB] += linkLoad(linkShare(mB, mA));
+    }
+    for (ball* b : activeBalls) {
+        auto found = load.find(b);
+        if (found == load.end() || !overloaded(found->second)) continue;
+        b->shiftX /= found->second;
+        b->shiftY /= found->second;
+        load.erase(found);  // once, however often the ball is listed
     }
     applyShifts(activeBalls);
 }

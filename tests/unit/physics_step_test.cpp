@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "physics/constraints.h"
 #include "physics/figure.h"
@@ -119,6 +120,84 @@ TEST(physicsStep, anchoredBallsStayOnTheirAnchors) {
     EXPECT_EQ(a->x, 0.0);
     EXPECT_EQ(b->x, 40.0);
     EXPECT_EQ(a->vx, 0.0);
+}
+
+// A free hub at (0, 350) with spokes of rest length 150 at random angles
+// around it, no tensions, and the main ball anchored far away.
+struct hubFigure : fixture {
+    ball* hub = nullptr;
+    hubFigure(int spokes, unsigned seed, bool randomMasses = false) {
+        in.mode = figureMode::draw;
+        at(-5000, 0, 20, 1);
+        figures::ballSpec h;
+        h.y = 350, h.radius = 20, h.angleStrength = 0;
+        hub = figures::addBall(fig, h);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> turn(0.0, 6.283185307179586), mass(0.5, 3.0);
+        for (int i = 0; i < spokes; ++i) {
+            const double a = turn(rng);
+            figures::ballSpec s;
+            s.x = 150 * std::cos(a), s.y = 350 + 150 * std::sin(a);
+            s.radius = 2, s.angleStrength = 0, s.mass = randomMasses ? mass(rng) : 1.0;
+            figures::addLink(fig, hub, figures::addBall(fig, s))->restLength = 150;
+        }
+        figures::finish(fig);
+    }
+    double worstStretch() const {
+        double worst = 0;
+        for (const tumbla::link* l : fig.allLinks) {
+            const double d = std::hypot(l->ballB->x - l->ballA->x, l->ballB->y - l->ballA->y);
+            worst = std::isfinite(d) ? std::max(worst, std::fabs(d - 150)) : INFINITY;
+        }
+        return worst;
+    }
+};
+
+// Every link of a pass closes its share of the error as if alone; a hub of
+// many spokes gets the sum of their shares, more than twice what it needs,
+// and the passes would swing it further each time until the figure bursts.
+// Such a hub moves by the mean of what its links ask. Twenty spokes stay
+// under that limit and move as the sum says.
+TEST(physicsStep, aHubOfManySpokesKeepsItsShape) {
+    for (int spokes : {20, 60, 1000})
+        for (int threads : {1, 2}) {
+            hubFigure f(spokes, static_cast<unsigned>(spokes));
+            f.fig.physicsThreads = threads;
+            for (int frame = 0; frame < 600; ++frame) f.step();
+            EXPECT_LT(f.worstStretch(), 1e-9) << spokes << " spokes, " << threads << " threads";
+        }
+
+    hubFigure f(60, 7);
+    f.step();  // the active lists
+    f.hub->x = 1.0;
+    f.fig.applyLinks();
+    EXPECT_GT(f.hub->x, 0.0);  // back toward its place, not past it
+    EXPECT_LT(f.hub->x, 1.0);
+}
+
+// The eased hub moves the same to the bit on one thread or two, with the
+// four-wide kernels or without, and in the plain single pass.
+TEST(physicsStep, anEasedHubMovesAlikeInEveryForm) {
+    std::uint64_t first = 0;
+    for (int form = 0; form < 5; ++form) {
+        hubFigure f(300, 3, true);  // enough links to be split between threads
+        f.fig.physicsThreads = form < 2 ? 1 : 2;
+        relaxationSolverFor(f.fig).useWideKernels(form % 2 == 0);
+        relaxationSolverFor(f.fig).chooseLayoutEvery(0);
+        f.step();
+        f.hub->x = 3.0, f.hub->y = 348.0;
+        f.fig.updateEffectiveMasses(nullptr);
+        if (form == 4) {
+            f.fig.applyTensions(1, 1.0);
+            f.fig.applyLinks();
+        } else {
+            relaxationSolverFor(f.fig).relax(f.fig, 1, 1, 1.0);
+        }
+        const std::uint64_t hash = figures::stateHash(f.fig);
+        if (form == 0) first = hash;
+        EXPECT_EQ(hash, first) << "form " << form;
+        EXPECT_LT(std::fabs(f.hub->x), 3.0);
+    }
 }
 
 TEST(physicsCollisions, equalBallsHeadOn) {
