@@ -159,6 +159,37 @@ TEST_P(sampleFigure, opensPlaysAndSavesBack) {
     EXPECT_TRUE(slurp(folder / "again.tumbla") == slurp(saved)) << "the saved figure reads back differently";
 }
 
+// Placing a figure anywhere rounds its positions differently, so a sample
+// must not hang on exact values: with every coordinate moved by one unit in
+// the last place, up and down in turn, each keeps every ball, at finite
+// places, through 600 frames of Draw mode, and keeps its shape through 600
+// frames of Play. (Draw mode's stiffer tensions overshoot on a grid of
+// tensions, which then loses its shape in Draw mode but not its balls.)
+TEST_P(sampleFigure, survivesEveryCoordinateMovedOneUlp) {
+    for (const figureMode mode : {figureMode::draw, figureMode::play}) {
+        openedFigure figure(samplesFolder + "/" + GetParam());
+        ASSERT_TRUE(figure.read);
+        const counts opened = figure.size();
+        bool up = false;
+        for (ball* b : figure.ed.fig.allBalls)
+            for (double* v : {&b->x, &b->y, &b->anchorX, &b->anchorY}) {
+                *v = std::nextafter(*v, (up = !up) ? INFINITY : -INFINITY);
+                if (v == &b->x) b->prevX = b->x;
+                if (v == &b->y) b->prevY = b->y;
+            }
+        figure.viewWholeFigure();
+        figure.ed.mode = mode;
+        const char* modeName = mode == figureMode::draw ? "Draw" : "Play";
+        const int frames = framesToPlay(opened);
+        for (int frame = 0; frame < frames; frame += 50) {
+            ASSERT_TRUE(runFrames(figure.ed, figure.io, {}, frame, std::min(50, frames - frame)));
+            ASSERT_EQ(figure.size(), opened) << modeName << " mode, after frame " << frame + 50;
+            const std::string fault = figure.fault(mode == figureMode::draw ? INFINITY : 0.5);
+            ASSERT_EQ(fault, "") << modeName << " mode, after frame " << frame + 50;
+        }
+    }
+}
+
 // A snapshot is a value: written on another thread while the editor plays
 // on, it gives the bytes the whole figure gave when the snapshot was taken;
 // so does a later snapshot that shares most of its chunks with that one.
