@@ -261,6 +261,8 @@ namespace {
 // at NUL or at the end of the file; every CR is dropped. Only the first maxKept bytes of a line are
 // kept (no value, header or kind is anywhere near that long), the rest is
 // consumed, so a line of any length costs bounded memory.
+thread_local std::uint64_t searchedBytes = 0;
+
 class lineReader {
 public:
     static constexpr std::size_t maxKept = 4096;
@@ -315,7 +317,9 @@ private:
 
     static const char* firstOf(char c, const char* from, const char* to) {
         const void* found = std::memchr(from, c, static_cast<std::size_t>(to - from));
-        return found ? static_cast<const char*>(found) : to;
+        const char* at = found ? static_cast<const char*>(found) : to;
+        searchedBytes += static_cast<std::uint64_t>(at - from);
+        return at;
     }
 
     // Appends the bytes other than CR, up to maxKept in all.
@@ -631,6 +635,8 @@ std::string readFailure(const std::string& path, const std::string& why) {
 }
 
 }  // namespace
+
+std::uint64_t lineSearchWork() { return searchedBytes; }
 
 bool figureTextHasBalls(std::string_view text) {
     lineReader in(text);

@@ -2,6 +2,7 @@
 // The options of the figure file reader and writer (files/figureFile.cpp).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ enum class headerStyle { spaced, plain };
 // "Open" replaces the figure and takes the file's name; "Add Object" adds to
 // it, placed at the view centre.
 enum class readMode { add, replace };
+
+// How many bytes this thread's figure reading has searched for line ends
+// so far: a count that grows with the size of what was read, whatever ends
+// its lines.
+std::uint64_t lineSearchWork();
 
 // Whether a text is a figure file with at least one ball: what a paste
 // takes. Read by the rules of the figure reader.

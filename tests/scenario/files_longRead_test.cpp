@@ -61,5 +61,29 @@ TEST(longRead, showsItsProgressAndEscapeCancelsIt) {
     }
 }
 
+// Splitting a file into lines searches each byte a bounded number of times
+// whatever ends its lines, so a file of NUL-ended lines reads as fast as one
+// of line feeds: the work grows with the file, never with lines times block.
+TEST(longRead, everyLineEndCostsWorkInProportionToTheFile) {
+    scratchFolder folder;
+    const std::string crlf = figureOfBalls(20000);
+    for (const std::string_view end : {std::string_view("\r\n"), std::string_view("\n"),
+                                       std::string_view("\0", 1), std::string_view("\r\0", 2)}) {
+        std::string text;
+        for (std::size_t from = 0, at; (at = crlf.find("\r\n", from)) != std::string::npos; from = at + 2)
+            text.append(crlf, from, at - from).append(end);
+        const std::string path = folder / "lines.tumbla";
+        spill(path, text);
+        headlessPlatform io;
+        editorState editor(io);
+        prepareHeadlessEditor(editor, io, 1);
+        const std::uint64_t before = lineSearchWork();
+        ASSERT_TRUE(editor.readFigureFile(readMode::replace, path));
+        const std::uint64_t work = lineSearchWork() - before;
+        EXPECT_EQ(editor.fig.allBalls.size(), 20000u);
+        EXPECT_LE(work, 3 * text.size()) << "line end of " << end.size() << " bytes";
+    }
+}
+
 }  // namespace
 }  // namespace tumbla::fixtures
