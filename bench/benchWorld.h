@@ -26,14 +26,18 @@ struct benchWorld {
 // The least of the repetitions: the figure least disturbed by other work.
 inline double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-// The reference figure (figures::addReferenceGrid) in view, in Play mode,
-// its physics on the given number of threads.
-inline std::unique_ptr<benchWorld> referenceFigure(int threads) {
+// The reference figure (figures::addReferenceGrid), or the grid of the
+// given side, in view, in Play mode unless told, its physics on the given
+// number of threads.
+inline std::unique_ptr<benchWorld> referenceFigure(int threads, int side = figures::referenceGridSide,
+                                                   figureMode mode = figureMode::play) {
     auto w = std::make_unique<benchWorld>();
-    figures::addReferenceGrid(w->ed);
+    figures::addReferenceGrid(w->ed, side);
     w->ed.fig.physicsThreads = threads;
-    w->ed.mode = figureMode::play;
+    w->ed.mode = mode;
     w->ed.mainBall = w->ed.fig.allBalls.front();
+    w->ed.viewCentreX = w->ed.mainBall->x;  // where Play mode's view puts it
+    w->ed.viewCentreY = w->ed.mainBall->y;
     w->ed.updateView();
     return w;
 }

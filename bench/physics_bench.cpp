@@ -29,18 +29,20 @@ namespace {
 using world = benchWorld;
 
 
-// Runs frame() once per iteration on the reference figure, made afresh
-// (untimed) every 300 frames. The first frame of a new figure, which also
-// finds its bodies and indexes the solver's lists, is left untimed too: the
-// figures are those of a running Play mode.
+// Runs frame() once per iteration on the reference figure (or the grid of
+// side range(1)), made afresh (untimed) every 300 frames. The first frame
+// of a new figure, which also finds its bodies and indexes the solver's
+// lists, is left untimed too: the figures are those of a running Play mode.
 template <typename Frame>
-void onReferenceFigure(benchmark::State& state, Frame frame) {
+void onReferenceFigure(benchmark::State& state, Frame frame, figureMode mode = figureMode::play) {
     std::unique_ptr<world> w;
+    const int side = state.range(1) > 0 ? static_cast<int>(state.range(1)) : figures::referenceGridSide;
     int frames = 300;
     for (auto _ : state) {
         if (frames == 300) {
             state.PauseTiming();
-            w = referenceFigure(static_cast<int>(state.range(0)));
+            w.reset();
+            w = referenceFigure(static_cast<int>(state.range(0)), side, mode);
             frame(*w);
             frames = 1;
             state.ResumeTiming();
@@ -50,6 +52,14 @@ void onReferenceFigure(benchmark::State& state, Frame frame) {
     }
 }
 
+// The two grids on one thread and on two.
+void gridsAndThreads(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"threads", "side"});
+    for (int side : {figures::referenceGridSide, figures::largeGridSide})
+        for (int threads : {1, 2}) b->Args({threads, side});
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", least);
+}
+
 // One whole frame of the editor (recorded drawing off).
 void playFrame(benchmark::State& state) {
     onReferenceFigure(state, [](world& w) {
@@ -57,7 +67,20 @@ void playFrame(benchmark::State& state) {
         w.ed.runFrame();
     });
 }
-BENCHMARK(playFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", least);
+BENCHMARK(playFrame)->Apply(gridsAndThreads);
+
+// One whole frame in Draw mode, the pointer resting over the figure.
+void drawModeFrame(benchmark::State& state) {
+    onReferenceFigure(
+        state,
+        [](world& w) {
+            w.io.pointerX = 400, w.io.pointerY = 350;
+            w.io.clock += 16;
+            w.ed.runFrame();
+        },
+        figureMode::draw);
+}
+BENCHMARK(drawModeFrame)->Apply(gridsAndThreads);
 
 // The physics steps of a frame alone: active set, masses, physicsStep.
 void physicsFrame(benchmark::State& state) {
@@ -71,7 +94,7 @@ void physicsFrame(benchmark::State& state) {
         ed.physicsStep();
     });
 }
-BENCHMARK(physicsFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", least);
+BENCHMARK(physicsFrame)->Apply(gridsAndThreads);
 
 // The twenty relaxation passes as plain ball-by-ball passes (the way before
 // the solver), for comparison with the solver below.

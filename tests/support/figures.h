@@ -124,11 +124,13 @@ tumbla::ball* addGrid(Owner& ed, const gridSpec& g) {
 // The reference figure of the benchmarks: a 100 x 100 grid of free balls of
 // radius 6, 30 apart, mass 1, angle strength 300, turned by 30 degrees, far
 // above the floor of the world so that it falls for minutes before reaching
-// it; tensions generated. Its first ball is the main ball.
+// it; tensions generated. Its first ball is the main ball. The large figure
+// is the same grid 317 balls a side (100,489 balls).
+constexpr int referenceGridSide = 100, largeGridSide = 317;
 template <typename Owner>
-tumbla::ball* addReferenceGrid(Owner& ed) {
+tumbla::ball* addReferenceGrid(Owner& ed, int side = referenceGridSide) {
     gridSpec g;
-    g.rows = g.columns = 100;
+    g.rows = g.columns = side;
     g.spacing = 30;
     g.turnDegrees = 30;
     g.originY = -2000000;
