@@ -214,11 +214,13 @@ void softPile(editorState& ed) {
 // grid of free balls turned by 30 degrees, far above the floor of the world
 // so that it falls for minutes before reaching it. Its first ball is the
 // main ball, so in Play mode the view goes with it.
-void turnedGrid(editorState& ed) {
-    ball* first = figures::addReferenceGrid(ed);
+void turnedGridOfSide(editorState& ed, int side) {
+    ball* first = figures::addReferenceGrid(ed, side);
     first->radius = 20.0;  // what the editor makes of a main ball
     first->rolls = 1;
 }
+
+void turnedGrid(editorState& ed) { turnedGridOfSide(ed, figures::referenceGridSide); }
 
 // One of every kind: balls normal, background and damaging; links normal,
 // background, damaging and stop, each kind on its own triangle; the
@@ -256,16 +258,24 @@ const sample samples[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string folder = argc > 1 ? argv[1] : "figures";
+    // makeFigures --large FILE: the benchmarks' large grid (317 x 317), too
+    // big a file to keep among the samples, for measuring the runner.
+    std::vector<sample> wanted(std::begin(samples), std::end(samples));
+    std::string folder = argc > 1 ? argv[1] : "figures";
+    std::string large;
+    if (argc == 3 && std::string(argv[1]) == "--large") {
+        large = argv[2];
+        wanted = {{"", [](editorState& ed) { turnedGridOfSide(ed, figures::largeGridSide); }}};
+    }
     int status = 0;
-    for (const sample& s : samples) {
+    for (const sample& s : wanted) {
         headlessPlatform io;
         io.seedRandom(1);
         editorState ed(io);
         s.build(ed);
         figures::finish(ed);
         ed.numberBalls();
-        const std::string path = folder + "/" + s.file;
+        const std::string path = large.empty() ? folder + "/" + s.file : large;
         if (!ed.writeFigureFile(path, figurePart::everything, headerStyle::spaced)) {
             std::fprintf(stderr, "makeFigures: cannot write %s\n", path.c_str());
             status = 1;
