@@ -37,6 +37,7 @@ double pushAlong(double k, double p, double q, double dP, double normal) {
 }  // namespace
 
 void figure::collideBallLink(ball* p, link* l, const ball* mainBall) {
+    ++contactTests;
     ball* a = l->ballA;
     ball* b = l->ballB;
     const double dx = nearZeroGuard(b->x - a->x);
@@ -105,6 +106,7 @@ void figure::collideBallLink(ball* p, link* l, const ball* mainBall) {
 }
 
 void figure::collideBalls(ball* p, ball* q, const ball* mainBall) {
+    ++contactTests;
     double dx = q->x - p->x;
     double dy = q->y - p->y;
     double d = std::sqrt(dx * dx + dy * dy);
@@ -157,15 +159,9 @@ void figure::collisionPasses(const stepInput& in) {
         for (ball* b : activeBalls)
             if (b->kind != entityKind::background && b != mainBall) collideBalls(mainBall, b, mainBall);
     }
-    for (bodyPair* pair : activeBodyPairs)
-        for (ball* b : pair->bodyA->balls)
-            for (link* l : pair->bodyB->links) collideBallLink(b, l, mainBall);
-    for (bodyPair* pair : activeBodyPairs)
-        for (ball* b : pair->bodyB->balls)
-            for (link* l : pair->bodyA->links) collideBallLink(b, l, mainBall);
-    for (bodyPair* pair : activeBodyPairs)
-        for (ball* p : pair->bodyA->balls)
-            for (ball* q : pair->bodyB->balls) collideBalls(p, q, mainBall);
+    for (bodyPair* pair : activeBodyPairs) ballLinkContacts(pair->bodyA->balls, pair->bodyB->links, mainBall);
+    for (bodyPair* pair : activeBodyPairs) ballLinkContacts(pair->bodyB->balls, pair->bodyA->links, mainBall);
+    for (bodyPair* pair : activeBodyPairs) ballBallContacts(pair->bodyA->balls, pair->bodyB->balls, mainBall);
 }
 
 }  // namespace tumbla

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "physics/contactGrid.h"
 #include "physics/entities.h"
 
 namespace tumbla {
@@ -127,7 +129,17 @@ public:
     void collideBalls(ball* p, ball* q, const ball* mainBall);
     void recentreMainBall(const stepInput& in);
 
+    // --- Contacts of paired bodies (physics/pairContacts.cpp) ---
+    pairContactSearch pairContacts = pairContactSearch::grid;
+    // Narrow contact tests made so far (ball with link, ball with ball): what
+    // the broad phase saves shows here.
+    std::uint64_t contactTests = 0;
+    // Every ball of the list against every link (ball) of the other, in order.
+    void ballLinkContacts(const std::vector<ball*>& balls, const std::vector<link*>& links, const ball* mainBall);
+    void ballBallContacts(const std::vector<ball*>& balls, const std::vector<ball*>& others, const ball* mainBall);
+
 private:
+    contactGrid pairGrid;
     std::vector<ball*> deadBalls;
     std::vector<link*> deadLinks;
     std::vector<tension*> deadTensions;
