@@ -42,4 +42,14 @@ inline std::unique_ptr<benchWorld> referenceFigure(int threads, int side = figur
     return w;
 }
 
+// The reference figure paired with itself by a virtual link from its first
+// ball to its second: each of its balls meets each of its links and balls.
+inline std::unique_ptr<benchWorld> selfPairedReferenceFigure(int threads, int side = figures::referenceGridSide,
+                                                             figureMode mode = figureMode::play) {
+    auto w = referenceFigure(threads, side, mode);
+    figures::addVirtualLink(w->ed, w->ed.fig.allBalls[0], w->ed.fig.allBalls[1]);
+    w->ed.fig.regroup();
+    return w;
+}
+
 }  // namespace tumbla

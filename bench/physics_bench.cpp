@@ -30,11 +30,14 @@ using world = benchWorld;
 
 
 // Runs frame() once per iteration on the reference figure (or the grid of
-// side range(1)), made afresh (untimed) every 300 frames. The first frame
-// of a new figure, which also finds its bodies and indexes the solver's
-// lists, is left untimed too: the figures are those of a running Play mode.
+// side range(1), or another figure `make` makes), made afresh (untimed)
+// every 300 frames. The first frame of a new figure, which also finds its
+// bodies and indexes the solver's lists, is left untimed too: the figures
+// are those of a running Play mode.
+using figureMaker = std::unique_ptr<world> (*)(int threads, int side, figureMode mode);
 template <typename Frame>
-void onReferenceFigure(benchmark::State& state, Frame frame, figureMode mode = figureMode::play) {
+void onReferenceFigure(benchmark::State& state, Frame frame, figureMode mode = figureMode::play,
+                       figureMaker make = referenceFigure) {
     std::unique_ptr<world> w;
     const int side = state.range(1) > 0 ? static_cast<int>(state.range(1)) : figures::referenceGridSide;
     int frames = 300;
@@ -42,7 +45,7 @@ void onReferenceFigure(benchmark::State& state, Frame frame, figureMode mode = f
         if (frames == 300) {
             state.PauseTiming();
             w.reset();
-            w = referenceFigure(static_cast<int>(state.range(0)), side, mode);
+            w = make(static_cast<int>(state.range(0)), side, mode);
             frame(*w);
             frames = 1;
             state.ResumeTiming();
@@ -81,6 +84,19 @@ void drawModeFrame(benchmark::State& state) {
         figureMode::draw);
 }
 BENCHMARK(drawModeFrame)->Apply(gridsAndThreads);
+
+// The same with the figure paired with itself: its contacts go through the
+// broad phase of paired bodies. Without one a frame took seconds.
+void selfPairedPlayFrame(benchmark::State& state) {
+    onReferenceFigure(
+        state,
+        [](world& w) {
+            w.io.clock += 16;
+            w.ed.runFrame();
+        },
+        figureMode::play, selfPairedReferenceFigure);
+}
+BENCHMARK(selfPairedPlayFrame)->Apply(gridsAndThreads);
 
 // The physics steps of a frame alone: active set, masses, physicsStep.
 void physicsFrame(benchmark::State& state) {
