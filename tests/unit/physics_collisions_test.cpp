@@ -164,11 +164,11 @@ TEST(physicsPairContacts, gridGivesThePlainLoopsBits) {
     }
 }
 
-// The reference grid paired with itself by a virtual link from its first
-// ball to its second.
-void buildSelfPairedGrid(figure& f) {
+// The reference grid, or one of another side, paired with itself by a
+// virtual link from its first ball to its second.
+void buildSelfPairedGrid(figure& f, int side = figures::referenceGridSide) {
     figures::gridSpec g;
-    g.rows = g.columns = 100;
+    g.rows = g.columns = side;
     g.spacing = 30;
     g.turnDegrees = 30;
     g.originY = -2000000;
@@ -178,11 +178,10 @@ void buildSelfPairedGrid(figure& f) {
     figures::finish(f);
 }
 
+// The work of a frame grows with the figure, and the bits are the plain
+// loops' (these on a smaller grid: on the reference grid the loops make
+// 600 million tests a frame).
 TEST(physicsPairContacts, selfPairedGridCostsOfTheOrderOfItsSize) {
-    figure grid, plain;
-    buildSelfPairedGrid(grid);
-    buildSelfPairedGrid(plain);
-    plain.pairContacts = pairContactSearch::plainLoops;
     stepInput in;
     in.mode = figureMode::play;
     in.view = {-1e7, 1e7, -1e7, 1e7};
@@ -192,6 +191,8 @@ TEST(physicsPairContacts, selfPairedGridCostsOfTheOrderOfItsSize) {
         f.updateEffectiveMasses(nullptr);
         f.physicsStep(in);
     };
+    figure grid;
+    buildSelfPairedGrid(grid);
     step(grid);
     ASSERT_EQ(grid.activeBodyPairs.size(), 1u);
     const std::uint64_t before = grid.contactTests;
@@ -199,10 +200,15 @@ TEST(physicsPairContacts, selfPairedGridCostsOfTheOrderOfItsSize) {
     // The main ball's pass alone makes one test per ball and link.
     const std::uint64_t size = grid.allBalls.size() + grid.allLinks.size();
     EXPECT_LE(grid.contactTests - before, 6 * size);
-    for (int frame = 0; frame < 3; ++frame) step(plain);
-    step(grid);
-    for (std::size_t i = 0; i < grid.allBalls.size(); ++i) {
-        const ball& a = *grid.allBalls[i];
+
+    figure small, plain;
+    buildSelfPairedGrid(small, 40);
+    buildSelfPairedGrid(plain, 40);
+    plain.pairContacts = pairContactSearch::plainLoops;
+    for (int frame = 0; frame < 3; ++frame) step(small), step(plain);
+    EXPECT_LT(small.contactTests * 20, plain.contactTests);
+    for (std::size_t i = 0; i < small.allBalls.size(); ++i) {
+        const ball& a = *small.allBalls[i];
         const ball& b = *plain.allBalls[i];
         ASSERT_TRUE(sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.vx, b.vx) && sameBits(a.vy, b.vy))
             << "ball " << i;
