@@ -55,23 +55,40 @@ void readLargeFigure(benchmark::State& state) {
 }
 BENCHMARK(readLargeFigure)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// drawFigure of the reference grid: 10,000 balls and 19,800 links in view,
-// with the drawing calls recorded (as tests see them) or not.
+// drawFigure of the reference grid (10,000 balls, 19,800 links) or the large
+// one (100,489 balls, 200,344 links), with the drawing calls recorded (as
+// tests see them) or not. At zoom 1 the view is centred on the first ball, as
+// Play mode puts it, and shows a corner of the grid; zoomed out to 0.08 it is
+// centred on the grid's middle and shows most of it.
 void drawReferenceFigure(benchmark::State& state) {
-    world w;
-    figures::addReferenceGrid(w.ed);
-    w.ed.mode = figureMode::draw;
-    w.ed.viewCentreX = w.ed.fig.allBalls.front()->x;
-    w.ed.viewCentreY = w.ed.fig.allBalls.front()->y;
-    w.ed.updateView();
-    w.ed.activateBodies();
-    w.io.recordCalls = state.range(0) != 0;
+    const int side = static_cast<int>(state.range(1));
+    const double zoom = static_cast<double>(state.range(2)) / 1000;
+    auto w = referenceFigure(1, side, figureMode::draw);
+    editorState& ed = w->ed;
+    if (zoom != 1) {
+        const ball* last = ed.fig.allBalls.back();
+        ed.viewCentreX = (ed.mainBall->x + last->x) / 2;
+        ed.viewCentreY = (ed.mainBall->y + last->y) / 2;
+    }
+    ed.zoom = zoom;
+    ed.updateView();
+    ed.activateBodies();
+    w->io.recordCalls = state.range(0) != 0;
     for (auto _ : state) {
-        w.io.clearScreen();
-        w.ed.drawFigure();
+        w->io.clearScreen();
+        ed.drawFigure();
     }
 }
-BENCHMARK(drawReferenceFigure)->Arg(0)->Arg(1)->ArgNames({"recorded"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(drawReferenceFigure)
+    ->ArgNames({"recorded", "side", "zoomPermille"})
+    ->Args({0, figures::referenceGridSide, 1000})
+    ->Args({1, figures::referenceGridSide, 1000})
+    ->Args({0, figures::largeGridSide, 1000})
+    ->Args({1, figures::largeGridSide, 1000})
+    ->Args({0, figures::largeGridSide, 80})
+    ->Args({1, figures::largeGridSide, 80})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
