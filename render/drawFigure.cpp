@@ -62,17 +62,59 @@ void sortDrawList(std::vector<drawItem>& list, std::vector<drawItem>& scratch,
         runs.resize(kept);
         std::swap(from, to);
     }
-    if (from != list.data()) std::copy(from, from + n, list.data());
+    if (from != list.data()) list.swap(scratch);  // the buffers trade places: nothing copied
+}
+
+// Margins of the off-screen test, in pixels, beyond what the images reach;
+// they absorb the rounding of the platform's corner arithmetic.
+constexpr double cullMargin = 2.0;
+// The ball image is a square as wide as the circle: drawn unturned it
+// reaches the radius along each axis; 1.5 radii hold it at any turn (its
+// corners are root 2 radii out) and the anchor mark, well inside.
+constexpr double ballReach = 1.5;
+
+// Whether an image that stays within `reach` of the segment from (ax, ay)
+// to (bx, by) (a point for a ball) lies wholly outside the window: both ends
+// beyond the same edge. A coordinate that is not a number compares false
+// and keeps its item drawn, as before.
+bool outsideWindow(double ax, double ay, double bx, double by, double reach, double width, double height) {
+    return (ax + reach < 0 && bx + reach < 0) || (ay + reach < 0 && by + reach < 0) ||
+           (ax - reach > width && bx - reach > width) || (ay - reach > height && by - reach > height);
 }
 
 }  // namespace
 
 void editorState::drawFigure() {
+    // The window as the platform shows it, or the display the editor laid
+    // out when that is larger: never smaller than what is seen.
+    const double width = std::max(io.windowWidth(), displayWidth);
+    const double height = std::max(io.windowHeight(), displayHeight);
     drawList.clear();
-    for (ball* b : fig.activeBalls)
-        if (b != mainBall) drawList.push_back(drawItem{b, nullptr, 0.0});
-    for (link* l : fig.activeLinks) drawList.push_back(drawItem{nullptr, l, 0.0});
-    for (drawItem& item : drawList) item.setKey();
+    // Every active ball is projected, seen or not: the pointer's hit tests
+    // read the screen circles. Off-screen items leave the list before the
+    // sort, which keeps the order of those that stay.
+    for (ball* b : fig.activeBalls) {
+        if (b == mainBall) continue;
+        project(*b);
+        const double reach = ballReach * std::fabs(b->screenRadius) + cullMargin;
+        if (!outsideWindow(b->screenX, b->screenY, b->screenX, b->screenY, reach, width, height))
+            drawList.push_back(drawItem{b, nullptr, b->radius});
+    }
+    for (link* l : fig.activeLinks) {
+        if (!l->ballA || !l->ballB) continue;  // drawLink draws nothing for it
+        // The bar lies along its ends and reaches half its drawn width
+        // beyond them, whatever its angle.
+        const double ax = worldToScreenX(l->ballA->x, viewCentreX, zoom, drawAreaWidth);
+        const double ay = worldToScreenY(l->ballA->y, viewCentreY, zoom, displayHeight);
+        const double bx = worldToScreenX(l->ballB->x, viewCentreX, zoom, drawAreaWidth);
+        const double by = worldToScreenY(l->ballB->y, viewCentreY, zoom, displayHeight);
+        const double drawnWidth = l->kind == entityKind::virtualLink ? virtualLinkWidth : l->width;
+        const double reach = std::fabs(drawnWidth * zoom) / 2 + cullMargin;
+        if (!outsideWindow(ax, ay, bx, by, reach, width, height))
+            drawList.push_back(drawItem{nullptr, l, l->width});
+        else if (l->kind == entityKind::virtualLink)
+            l->width = virtualLinkWidth;  // as drawLink would have left it
+    }
     sortDrawList(drawList, drawScratch, drawRuns);
     // The main ball comes last, drawn wherever it is, active or not.
     drawList.push_back(drawItem{mainBall, nullptr, 0.0});

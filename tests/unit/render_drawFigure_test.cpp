@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "editing/view.h"
 #include "files_testing.h"
 #include "tools/runner.h"
 
@@ -237,6 +239,215 @@ TEST_F(drawing, linkAngleFoldScaleAndMidpoint) {
         EXPECT_EQ(call.x1, (c.ax + c.bx) / 2);
         EXPECT_EQ(call.y1, (c.ay + c.by) / 2);
     }
+}
+
+// Whether an image call's picture meets the window [0, width] x [0, height]:
+// the rotated rectangle of the image (centred handle) against the window, by
+// separating axes.
+bool imageMeets(const drawCall& c, double halfW, double halfH, double width, double height) {
+    const double radians = c.rotation * 3.14159265358979323846 / 180.0;
+    const double ux = std::cos(radians), uy = std::sin(radians);
+    const double hx = halfW * std::fabs(c.scaleX), hy = halfH * std::fabs(c.scaleY);
+    const double corners[4][2] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+    double px[4], py[4];
+    for (int i = 0; i < 4; ++i) {
+        px[i] = c.x1 + ux * corners[i][0] - uy * corners[i][1];
+        py[i] = c.y1 + uy * corners[i][0] + ux * corners[i][1];
+    }
+    if (*std::max_element(px, px + 4) < 0 || *std::min_element(px, px + 4) > width) return false;
+    if (*std::max_element(py, py + 4) < 0 || *std::min_element(py, py + 4) > height) return false;
+    // The rectangle's own axes: the window's corners all beyond one side.
+    const double windowX[4] = {0, width, width, 0}, windowY[4] = {0, 0, height, height};
+    for (const double axis : {0.0, 1.0}) {
+        const double ax = axis == 0 ? ux : -uy, ay = axis == 0 ? uy : ux;
+        const double reach = axis == 0 ? hx : hy;
+        double lo = 1e300, hi = -1e300;
+        for (int i = 0; i < 4; ++i) {
+            const double d = (windowX[i] - c.x1) * ax + (windowY[i] - c.y1) * ay;
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+        if (lo > reach || hi < -reach) return false;
+    }
+    return true;
+}
+
+// How far outside the window an image's bounding box lies, 0 when it meets.
+double distanceOutside(const drawCall& c, double halfW, double halfH, double width, double height) {
+    const double reach = std::hypot(halfW * c.scaleX, halfH * c.scaleY);
+    const double dx = std::max({0.0, -(c.x1 + reach), c.x1 - reach - width});
+    const double dy = std::max({0.0, -(c.y1 + reach), c.y1 - reach - height});
+    return std::max(dx, dy);
+}
+
+bool sameCall(const drawCall& a, const drawCall& b) {
+    return a.kind == b.kind && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.image == b.image &&
+           a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha &&
+           a.rotation == b.rotation && a.scaleX == b.scaleX && a.scaleY == b.scaleY && a.lineWidth == b.lineWidth;
+}
+
+// A figure larger than the window, in Draw mode (anchor marks drawn), with
+// balls and links of several sizes and kinds, and the items at the edges:
+// links across the window with both ends outside, a thick link outside whose
+// edge shows, large balls whose centres are outside but whose edges show, a
+// small ball just outside, and the main ball far away.
+struct partlyInView : drawing {
+    ball *across[4] = {}, *edgeBall = nullptr, *cornerBall = nullptr, *justOutside = nullptr;
+    link *straightAcross = nullptr, *diagonalAcross = nullptr;
+
+    void SetUp() override {
+        drawing::SetUp();
+        editor.mode = figureMode::draw;
+        const double radii[] = {4, 6, 10, 30};
+        const double widths[] = {3, 6, 12};
+        const entityKind kinds[] = {entityKind::normal, entityKind::damaging, entityKind::background,
+                                    entityKind::normal, entityKind::stop};
+        const int columns = 24, rows = 18;
+        std::vector<ball*> grid;
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < columns; ++i) {
+                ball* b = makeBall(-700 + i * 110, -600 + j * 110, radii[(i * 7 + j * 3) % 4]);
+                b->kind = kinds[(i + j) % 3];
+                b->anchored = (i + j) % 3 == 0 ? 1 : 0;
+                grid.push_back(b);
+            }
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < columns; ++i) {
+                ball* b = grid[j * columns + i];
+                if (i + 1 < columns) makeLink(b, grid[j * columns + i + 1], widths[(i + 2 * j) % 3], kinds[(i + j) % 5]);
+                if (j + 1 < rows) makeLink(b, grid[(j + 1) * columns + i], widths[(2 * i + j) % 3], kinds[(i * j) % 5]);
+            }
+        across[0] = makeBall(-300, 340, 4);
+        across[1] = makeBall(1500, 372, 4);
+        across[2] = makeBall(-200, -150, 4);
+        across[3] = makeBall(1300, 900, 4);
+        straightAcross = makeLink(across[0], across[1], 5);
+        diagonalAcross = makeLink(across[2], across[3], 9);
+        makeLink(makeBall(100, -10, 4), makeBall(300, -10, 4), 40);  // thick: reaches y = 10
+        edgeBall = makeBall(-40, 300, 60);      // reaches x = 20
+        cornerBall = makeBall(1060, -30, 50);   // its image's corner reaches (1010, 20)
+        justOutside = makeBall(-20, 500, 10);  // reaches x = -10
+        editor.mainBall = makeBall(-5000, 9000, 8, false);
+        editor.picked.hoverBall = grid[5 * columns + 7];
+        editor.picked.selectedLink = straightAcross;
+    }
+
+    // The whole figure drawn item by item in the order drawFigure keeps:
+    // stable by size, the main ball last.
+    std::vector<drawCall> everyItemDrawn() {
+        std::vector<drawItem> items;
+        for (ball* b : editor.fig.activeBalls)
+            if (b != editor.mainBall) items.push_back(drawItem{b, nullptr, b->radius});
+        for (link* l : editor.fig.activeLinks) items.push_back(drawItem{nullptr, l, l->width});
+        std::stable_sort(items.begin(), items.end(),
+                         [](const drawItem& a, const drawItem& b) { return a.sortKey < b.sortKey; });
+        io.calls.clear();
+        for (const drawItem& item : items) {
+            if (item.ball) editor.drawBall(*item.ball);
+            if (item.link) editor.drawLink(*item.link);
+        }
+        mainBallCalls = io.calls.size();
+        editor.drawBall(*editor.mainBall);
+        return io.calls;
+    }
+    std::size_t mainBallCalls = 0;  // where the main ball's calls begin
+
+    double halfWidth(const drawCall& c) const { return c.image == editor.ballImage ? 148 : 200; }
+    double halfHeight(const drawCall& c) const { return c.image == editor.ballImage ? 148 : 50; }
+
+    // The image call drawn with its centre at (x, y), if any.
+    const drawCall* imageAt(const std::vector<drawCall>& calls, double x, double y) const {
+        for (const drawCall& c : calls)
+            if (c.kind == drawCall::imageCall && c.x1 == x && c.y1 == y) return &c;
+        return nullptr;
+    }
+};
+
+// The drawing of a figure partly in view is the whole figure's drawing with
+// the calls of off-screen items left out: the same calls, in the same order,
+// every image that meets the window among them and none far outside it;
+// every active ball is still projected. In several views and window sizes.
+TEST_F(partlyInView, offScreenItemsAreLeftOutAndTheRestDrawnAsBefore) {
+    struct view {
+        double centreX, centreY, zoom;
+        int windowW, windowH;
+    } views[] = {
+        {390, 350, 1.0, 1024, 700},   // screen and world coincide
+        {900, 200, 0.4, 1024, 700},   // zoomed out: most of the figure
+        {100, 600, 2.5, 1024, 700},   // zoomed in: a few items
+        {390, 350, 1.0, 1500, 1000},  // a window larger than the display laid out for it
+    };
+    for (const view& v : views) {
+        SCOPED_TRACE(::testing::Message() << "view " << v.centreX << ", " << v.centreY << " at " << v.zoom
+                                          << " in " << v.windowW << " x " << v.windowH);
+        editor.viewCentreX = v.centreX;
+        editor.viewCentreY = v.centreY;
+        editor.zoom = v.zoom;
+        io.resizeWindow(v.windowW, v.windowH);
+        const std::vector<drawCall> whole = everyItemDrawn();
+        for (ball* b : editor.fig.activeBalls) b->screenX = b->screenY = b->screenRadius = -1;
+        io.calls.clear();
+        editor.drawFigure();
+        const std::vector<drawCall> drawn = io.calls;
+
+        // The main ball's calls close both drawings, the same wherever it is.
+        const std::size_t tail = whole.size() - mainBallCalls;
+        ASSERT_GE(drawn.size(), tail);
+        for (std::size_t i = 1; i <= tail; ++i)
+            EXPECT_TRUE(sameCall(drawn[drawn.size() - i], whole[whole.size() - i])) << "main ball call " << i;
+        EXPECT_EQ(drawn[drawn.size() - tail].x1, editor.mainBall->screenX);
+
+        std::size_t at = 0, shown = 0;
+        for (std::size_t i = 0; i < mainBallCalls; ++i) {
+            const drawCall& c = whole[i];
+            if (at < drawn.size() && sameCall(drawn[at], c)) {
+                ++at;
+                if (c.kind == drawCall::imageCall) {
+                    EXPECT_LT(distanceOutside(c, halfWidth(c), halfHeight(c), v.windowW, v.windowH), 40.0)
+                        << "drawn far off screen at " << c.x1 << ", " << c.y1;
+                }
+                continue;
+            }
+            if (c.kind == drawCall::imageCall)
+                EXPECT_FALSE(imageMeets(c, halfWidth(c), halfHeight(c), v.windowW, v.windowH))
+                    << "left out though seen at " << c.x1 << ", " << c.y1;
+            else
+                EXPECT_TRUE(std::max(c.x1, c.x2) < 0 || std::min(c.x1, c.x2) > v.windowW || std::max(c.y1, c.y2) < 0 ||
+                            std::min(c.y1, c.y2) > v.windowH)
+                    << "anchor mark left out though seen at " << c.x1 << ", " << c.y1;
+            ++shown;
+        }
+        EXPECT_EQ(at, drawn.size() - tail) << "drawn calls that the whole drawing does not have, or out of order";
+        EXPECT_GT(shown, 0u) << "nothing was off screen";
+        for (ball* b : editor.fig.activeBalls) {
+            EXPECT_EQ(b->screenX, worldToScreenX(b->x, v.centreX, v.zoom, editor.drawAreaWidth));
+            EXPECT_EQ(b->screenY, worldToScreenY(b->y, v.centreY, v.zoom, editor.displayHeight));
+            EXPECT_EQ(b->screenRadius, b->radius * v.zoom);
+        }
+    }
+}
+
+// The edge cases by name, where screen and world coincide.
+TEST_F(partlyInView, itemsAtTheWindowsEdges) {
+    io.calls.clear();
+    editor.drawFigure();
+    const std::vector<drawCall> drawn = io.calls;
+    const drawCall* straight = imageAt(drawn, (-300 + 1500) / 2.0, (340 + 372) / 2.0);
+    ASSERT_NE(straight, nullptr) << "a link across the window, both ends outside";
+    EXPECT_EQ(straight->blue, 0) << "drawn selected";
+    EXPECT_NE(imageAt(drawn, (-200 + 1300) / 2.0, (-150 + 900) / 2.0), nullptr) << "a diagonal link across the window";
+    EXPECT_NE(imageAt(drawn, 200, -10), nullptr) << "a thick link whose edge shows";
+    EXPECT_EQ(imageAt(drawn, 100, -10), nullptr) << "its end, outside";
+    EXPECT_NE(imageAt(drawn, -40, 300), nullptr) << "a large ball whose edge shows";
+    EXPECT_NE(imageAt(drawn, 1060, -30), nullptr) << "a large ball whose image's corner shows";
+    EXPECT_EQ(imageAt(drawn, -20, 500), nullptr) << "a small ball just outside";
+    EXPECT_EQ(imageAt(drawn, -300, 340), nullptr) << "the end of a link, outside";
+    const drawCall* main = imageAt(drawn, -5000, 9000);
+    ASSERT_NE(main, nullptr) << "the main ball";
+    EXPECT_TRUE(std::all_of(main + 1, drawn.data() + drawn.size(),
+                            [](const drawCall& c) { return c.kind == drawCall::lineCall; }))
+        << "the main ball last, its anchor mark after it";
+    EXPECT_EQ(justOutside->screenX, -20.0) << "projected though not drawn";
 }
 
 }  // namespace
