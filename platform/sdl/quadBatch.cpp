@@ -91,13 +91,21 @@ int frameRecord::slotFor(GLuint texture) {
 
 void frameRecord::addQuad(GLuint texture, const quadPoint (&corners)[4], const quadPoint (&uv)[4], tint colour) {
     const float slot = static_cast<float>(slotFor(texture));
-    // Two triangles: 0 1 2 and 0 2 3.
-    static constexpr int order[6] = {0, 1, 2, 0, 2, 3};
-    for (int i : order) {
-        vertexList.push_back({static_cast<float>(corners[i].x), static_cast<float>(corners[i].y),
-                              static_cast<float>(uv[i].x), static_cast<float>(uv[i].y), colour.red,
-                              colour.green, colour.blue, colour.alpha, slot});
-    }
+    quadVertex v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = {static_cast<float>(corners[i].x), static_cast<float>(corners[i].y), static_cast<float>(uv[i].x),
+                static_cast<float>(uv[i].y), colour.red, colour.green, colour.blue, colour.alpha, slot};
+    // Two triangles: 0 1 2 and 0 2 3, written in one step: a frame of a
+    // large figure adds hundreds of thousands of quads.
+    const std::size_t at = vertexList.size();
+    vertexList.resize(at + 6);
+    quadVertex* out = vertexList.data() + at;
+    out[0] = v[0];
+    out[1] = v[1];
+    out[2] = v[2];
+    out[3] = v[0];
+    out[4] = v[2];
+    out[5] = v[3];
     segmentList.back().count += 6;
 }
 

@@ -274,8 +274,14 @@ void sdlPlatform::fillRect(double x, double y, double w, double h) {
 void sdlPlatform::drawImage(int index, double x, double y) {
     if (window == nullptr || index < 0 || index >= static_cast<int>(images.size())) return;
     const image& picture = images[index];
-    const double radians = rotation * 3.14159265358979323846 / 180.0;
-    const double c = std::cos(radians), s = std::sin(radians);
+    // Unturned images (every ball) skip the sine and cosine, whose values
+    // at zero are exactly 0 and 1.
+    double c = 1, s = 0;
+    if (rotation != 0) {
+        const double radians = rotation * 3.14159265358979323846 / 180.0;
+        c = std::cos(radians);
+        s = std::sin(radians);
+    }
     const double left = -picture.handleX, top = -picture.handleY;
     const double right = picture.width - picture.handleX, bottom = picture.height - picture.handleY;
     const quadPoint local[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
