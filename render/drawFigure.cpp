@@ -82,6 +82,20 @@ bool outsideWindow(double ax, double ay, double bx, double by, double reach, dou
            (ax - reach > width && bx - reach > width) || (ay - reach > height && by - reach > height);
 }
 
+// A large figure's balls and links are spread over more memory than the
+// caches hold, and the passes below reach them through pointers: asking for
+// the records a few items ahead lets their loads overlap.
+constexpr std::size_t prefetchAhead = 8;
+void touchSoon(const ball* b) {
+    __builtin_prefetch(&b->screenX);
+    __builtin_prefetch(&b->x);
+}
+void touchSoon(const link* l) { __builtin_prefetch(l); }
+void touchEnds(const link* l) {
+    if (l->ballA) __builtin_prefetch(&l->ballA->x);
+    if (l->ballB) __builtin_prefetch(&l->ballB->x);
+}
+
 }  // namespace
 
 void editorState::drawFigure() {
@@ -93,14 +107,21 @@ void editorState::drawFigure() {
     // Every active ball is projected, seen or not: the pointer's hit tests
     // read the screen circles. Off-screen items leave the list before the
     // sort, which keeps the order of those that stay.
-    for (ball* b : fig.activeBalls) {
+    const std::vector<ball*>& balls = fig.activeBalls;
+    for (std::size_t i = 0; i < balls.size(); ++i) {
+        ball* b = balls[i];
+        if (i + prefetchAhead < balls.size()) touchSoon(balls[i + prefetchAhead]);
         if (b == mainBall) continue;
         project(*b);
         const double reach = ballReach * std::fabs(b->screenRadius) + cullMargin;
         if (!outsideWindow(b->screenX, b->screenY, b->screenX, b->screenY, reach, width, height))
             drawList.push_back(drawItem{b, nullptr, b->radius});
     }
-    for (link* l : fig.activeLinks) {
+    const std::vector<link*>& links = fig.activeLinks;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        link* l = links[i];
+        if (i + 2 * prefetchAhead < links.size()) touchSoon(links[i + 2 * prefetchAhead]);
+        if (i + prefetchAhead < links.size()) touchEnds(links[i + prefetchAhead]);
         if (!l->ballA || !l->ballB) continue;  // drawLink draws nothing for it
         // The bar lies along its ends and reaches half its drawn width
         // beyond them, whatever its angle.
@@ -118,7 +139,15 @@ void editorState::drawFigure() {
     sortDrawList(drawList, drawScratch, drawRuns);
     // The main ball comes last, drawn wherever it is, active or not.
     drawList.push_back(drawItem{mainBall, nullptr, 0.0});
-    for (drawItem& item : drawList) {
+    for (std::size_t i = 0; i < drawList.size(); ++i) {
+        if (i + 2 * prefetchAhead < drawList.size()) {
+            const drawItem& later = drawList[i + 2 * prefetchAhead];
+            if (later.ball) touchSoon(later.ball);
+            if (later.link) touchSoon(later.link);
+        }
+        if (i + prefetchAhead < drawList.size() && drawList[i + prefetchAhead].link)
+            touchEnds(drawList[i + prefetchAhead].link);
+        const drawItem& item = drawList[i];
         if (item.ball)
             drawBall(*item.ball);
         else if (item.link)
