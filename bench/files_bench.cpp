@@ -74,6 +74,7 @@ void drawReferenceFigure(benchmark::State& state) {
     ed.updateView();
     ed.activateBodies();
     w->io.recordCalls = state.range(0) != 0;
+    ed.drawFigure();  // untimed: the first frame grows the buffers
     for (auto _ : state) {
         w->io.clearScreen();
         ed.drawFigure();

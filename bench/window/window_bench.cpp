@@ -53,6 +53,10 @@ void drawLargeFigure(benchmark::State& state) {
     ed.zoom = zoom;
     ed.updateView();
     ed.activateBodies();
+    // A first frame, untimed, grows the vertex buffers to this view's size.
+    world().io.clearScreen();
+    ed.drawFigure();
+    if (presented) world().io.present();
     for (auto _ : state) {
         world().io.clearScreen();
         ed.drawFigure();
