@@ -19,8 +19,10 @@
 //    frame, so other figures pay nothing;
 //  - the index structures are kept while the active lists stay the same;
 //    masses, strengths and rest values are read again every frame;
-//  - the work is split for one thread and for all of them, and each frame
-//    takes whichever has been faster of late (threadChoice).
+//  - the work is split once, for all the threads; one thread runs the same
+//    parts in turn, phase by phase, so a second split (and its memory,
+//    78 MB for a 100,000-ball grid) is never needed; each frame takes
+//    whichever has been faster of late (threadChoice).
 #include "physics/relaxation.h"
 
 #include <algorithm>
@@ -109,13 +111,10 @@ struct relaxationSolver::state {
     // their links: 2k when the ball is link k's ballA, 2k + 1 for ballB.
     std::vector<int> crowded, crowdStart, crowdLinks;
     std::vector<double> crowdLoad;  // per crowded ball, this frame
-    // The work split two ways, each made when first wanted after the lists
-    // change: layouts[0] for one thread, layouts[1] for all of them.
-    // `parts` is the one in use.
-    std::vector<part> layouts[2];
-    bool layoutReady[2] = {false, false};
-    int layout = 1;
-    std::vector<part>* parts = &layouts[1];
+    // The work split for all the threads, made when first wanted after the
+    // lists change.
+    std::vector<part> parts;
+    bool layoutReady = false;
     threadChoice choice;
 
     // Per flat ball (then one scratch pair per part): (x, y) pairs, filled
@@ -132,10 +131,10 @@ struct relaxationSolver::state {
 
     bool listsMatch(const figure& ed) const;
     void rebuild(const figure& ed);
-    void useLayout(int which);
+    void useLayout();
     // Enough constraints, and threads, for the work to be split.
     bool shareable() const { return threads > 1 && tA.size() + lA.size() >= parallelThreshold; }
-    void buildLayout(int which);
+    void buildLayout();
     void buildPart(part& p, std::vector<int>& armHead, std::vector<int>& armNext) const;
     bool refresh(part& p);
     void refreshMasses(part& p);
@@ -143,6 +142,9 @@ struct relaxationSolver::state {
     void weighCrowded(const part& p);
     void easeOverloaded(const part& p);
     void run(int index);
+    void runAlone();
+    void load(const part& p);
+    void store(const part& p, int cur);
     void tensionPass(part& p, int cur);
     void linkPass(part& p, int cur);
     void moveOwned(const part& p, int cur, bool clear);
@@ -261,9 +263,9 @@ void relaxationSolver::state::rebuild(const figure& ed) {
     massOf.resize(n);
     pinned.resize(n);
     shift.assign(2 * static_cast<std::size_t>(n + threads), 0.0);
-    layoutReady[0] = layoutReady[1] = false;
+    layoutReady = false;
     built = true;
-    useLayout(layout);
+    useLayout();
 }
 
 void relaxationSolver::state::findCrowded() {
@@ -287,23 +289,21 @@ void relaxationSolver::state::findCrowded() {
     crowdLoad.assign(crowded.size(), 0.0);
 }
 
-void relaxationSolver::state::useLayout(int which) {
-    layout = which;
-    parts = &layouts[which];
-    if (!layoutReady[which]) buildLayout(which);
+void relaxationSolver::state::useLayout() {
+    if (!layoutReady) buildLayout();
 }
 
 // Splits the flat balls into ranges of about equal work, one per thread.
-void relaxationSolver::state::buildLayout(int which) {
+void relaxationSolver::state::buildLayout() {
     const int n = static_cast<int>(flat.size());
     const std::size_t nt = tA.size(), nl = lA.size();
-    const int count = (which == 0 || !shareable()) ? 1 : threads;
+    const int count = shareable() ? threads : 1;
     std::vector<long> work(n, 1);
     for (std::size_t k = 0; k < nt; ++k) work[tA[k]] += 2, work[tJ[k]] += 2, work[tB[k]] += 2;
     for (std::size_t k = 0; k < nl; ++k) work[lA[k]] += 1, work[lB[k]] += 1;
     long total = 0;
     for (long w : work) total += w;
-    std::vector<part>& split = layouts[which];
+    std::vector<part>& split = parts;
     split.resize(count);
     long sum = 0;
     int i = 0;
@@ -321,7 +321,7 @@ void relaxationSolver::state::buildLayout(int which) {
 
     std::vector<int> armHead(n, -1), armNext;
     for (part& p : split) buildPart(p, armHead, armNext);
-    layoutReady[which] = true;
+    layoutReady = true;
 }
 
 // Reads the values of the frame that the constraints hold, checking on the
@@ -526,12 +526,7 @@ void relaxationSolver::state::moveOwned(const part& p, int cur, bool clear) {
     if (clear) d[2 * p.scratch] = d[2 * p.scratch + 1] = 0.0;
 }
 
-void relaxationSolver::state::run(int index) {
-    part& p = (*parts)[index];
-    if (!refresh(p)) stale.store(true, std::memory_order_relaxed);
-    barrier.wait();
-    if (stale.load(std::memory_order_relaxed)) return;
-
+void relaxationSolver::state::load(const part& p) {
     for (int f = p.ballBegin; f < p.ballEnd; ++f) {
         const ball* b = flat[f];
         pos[0][2 * f] = b->x;
@@ -542,6 +537,25 @@ void relaxationSolver::state::run(int index) {
         pinned[f] = b->anchored == 1;
     }
     if (passes > 0) clearActiveShifts(p, applyCount, shift.data());
+}
+
+void relaxationSolver::state::store(const part& p, int cur) {
+    for (int f = p.ballBegin; f < p.ballEnd; ++f) {
+        ball* b = flat[f];
+        b->x = pos[cur][2 * f];
+        b->y = pos[cur][2 * f + 1];
+        b->shiftX = shift[2 * f];
+        b->shiftY = shift[2 * f + 1];
+    }
+}
+
+// One part on each thread, meeting between the phases.
+void relaxationSolver::state::run(int index) {
+    part& p = parts[index];
+    if (!refresh(p)) stale.store(true, std::memory_order_relaxed);
+    barrier.wait();
+    if (stale.load(std::memory_order_relaxed)) return;
+    load(p);
     barrier.wait();
     refreshMasses(p);
     weighCrowded(p);
@@ -559,13 +573,36 @@ void relaxationSolver::state::run(int index) {
         cur = 1 - cur;
         barrier.wait();
     }
-    for (int f = p.ballBegin; f < p.ballEnd; ++f) {
-        ball* b = flat[f];
-        b->x = pos[cur][2 * f];
-        b->y = pos[cur][2 * f + 1];
-        b->shiftX = shift[2 * f];
-        b->shiftY = shift[2 * f + 1];
+    store(p, cur);
+}
+
+// Every part on this thread, phase by phase in the order the threads meet:
+// each part reads only the positions of the phase's start and writes only
+// its own balls, so the bits are those of the threads.
+void relaxationSolver::state::runAlone() {
+    for (part& p : parts)
+        if (!refresh(p)) stale.store(true, std::memory_order_relaxed);
+    if (stale.load(std::memory_order_relaxed)) return;
+    for (const part& p : parts) load(p);
+    for (part& p : parts) {
+        refreshMasses(p);
+        weighCrowded(p);
     }
+    int cur = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (part& p : parts) {
+            tensionPass(p, cur);
+            moveOwned(p, cur, true);
+        }
+        cur = 1 - cur;
+        for (part& p : parts) {
+            linkPass(p, cur);
+            easeOverloaded(p);
+            moveOwned(p, cur, pass + 1 < passes);
+        }
+        cur = 1 - cur;
+    }
+    for (const part& p : parts) store(p, cur);
 }
 
 namespace {
@@ -604,15 +641,15 @@ void relaxationSolver::relax(figure& ed, int passes, int drawMode, double dt) {
     if (!s->listsMatch(ed)) s->rebuild(ed);
     const bool canShare = s->shareable();
     const int which = canShare ? s->choice.pick() : 0;
-    s->useLayout(which);
+    s->useLayout();
     for (int attempt = 0; attempt < 2; ++attempt) {
         s->stale.store(false, std::memory_order_relaxed);
-        s->barrier.reset(static_cast<int>(s->parts->size()));
+        s->barrier.reset(static_cast<int>(s->parts.size()));
         const auto start = std::chrono::steady_clock::now();
-        if (s->parts->size() > 1)
+        if (which == 1 && s->parts.size() > 1)
             s->pool->run(&state::task, s.get());
         else
-            s->run(0);
+            s->runAlone();
         if (!s->stale.load(std::memory_order_relaxed)) {
             if (canShare)
                 s->choice.note(which, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
