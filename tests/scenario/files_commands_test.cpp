@@ -72,13 +72,13 @@ TEST_F(fileCommands, saveWithoutANameIsSaveAsWithoutSaved) {
 // "Open" starts there and "Save As" proposes untitled.tumbla there.
 TEST(firstDialogs, startInTheWorkingFolder) {
     headlessPlatform io;
-    io.workDir = "figs/work/";
+    io.workDir = "figures/";
     editorState editor(io);
     prepareHeadlessEditor(editor, io, 1);
     editor.openFigure();
-    EXPECT_EQ(io.dialogs.back().initialPath, "figs/work/");
+    EXPECT_EQ(io.dialogs.back().initialPath, "figures/");
     editor.saveFileAs();
-    EXPECT_EQ(io.dialogs.back().initialPath, "figs/work/untitled.tumbla");
+    EXPECT_EQ(io.dialogs.back().initialPath, "figures/untitled.tumbla");
 }
 
 TEST_F(fileCommands, saveShowsSavedAndHoldingRWritesPlainHeaders) {
