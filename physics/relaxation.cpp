@@ -111,10 +111,8 @@ struct relaxationSolver::state {
     // their links: 2k when the ball is link k's ballA, 2k + 1 for ballB.
     std::vector<int> crowded, crowdStart, crowdLinks;
     std::vector<double> crowdLoad;  // per crowded ball, this frame
-    // The work split for all the threads, made when first wanted after the
-    // lists change.
+    // The work split for all the threads, made with the indices.
     std::vector<part> parts;
-    bool layoutReady = false;
     threadChoice choice;
 
     // Per flat ball (then one scratch pair per part): (x, y) pairs, filled
@@ -131,7 +129,6 @@ struct relaxationSolver::state {
 
     bool listsMatch(const figure& ed) const;
     void rebuild(const figure& ed);
-    void useLayout();
     // Enough constraints, and threads, for the work to be split.
     bool shareable() const { return threads > 1 && tA.size() + lA.size() >= parallelThreshold; }
     void buildLayout();
@@ -263,9 +260,8 @@ void relaxationSolver::state::rebuild(const figure& ed) {
     massOf.resize(n);
     pinned.resize(n);
     shift.assign(2 * static_cast<std::size_t>(n + threads), 0.0);
-    layoutReady = false;
+    buildLayout();
     built = true;
-    useLayout();
 }
 
 void relaxationSolver::state::findCrowded() {
@@ -287,10 +283,6 @@ void relaxationSolver::state::findCrowded() {
             if (slot[lB[k]] >= 0) crowdLinks[slot[lB[k]]++] = static_cast<int>(2 * k + 1);
         }
     crowdLoad.assign(crowded.size(), 0.0);
-}
-
-void relaxationSolver::state::useLayout() {
-    if (!layoutReady) buildLayout();
 }
 
 // Splits the flat balls into ranges of about equal work, one per thread.
@@ -321,7 +313,6 @@ void relaxationSolver::state::buildLayout() {
 
     std::vector<int> armHead(n, -1), armNext;
     for (part& p : split) buildPart(p, armHead, armNext);
-    layoutReady = true;
 }
 
 // Reads the values of the frame that the constraints hold, checking on the
@@ -641,7 +632,6 @@ void relaxationSolver::relax(figure& ed, int passes, int drawMode, double dt) {
     if (!s->listsMatch(ed)) s->rebuild(ed);
     const bool canShare = s->shareable();
     const int which = canShare ? s->choice.pick() : 0;
-    s->useLayout();
     for (int attempt = 0; attempt < 2; ++attempt) {
         s->stale.store(false, std::memory_order_relaxed);
         s->barrier.reset(static_cast<int>(s->parts.size()));
