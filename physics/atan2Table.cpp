@@ -318,6 +318,20 @@ bool sameAsLibrary() {
         if (!sameBits(atan2One(ys[k], xs[k]), library) || !sameBits(out[k], library * 57.29577951308232))
             return false;
     }
+    // Both ways: each argument beside its negation (in add's groups of four,
+    // the first with the last and the second with the third), then beside
+    // arguments that are not its negation.
+    std::vector<double> yPairs(n), xPairs(n);
+    for (int g = 0; g + 4 <= n; g += 4) {
+        const int order[4] = {0, 3, 1, 2};
+        for (int k = 0; k < 4; ++k) yPairs[g + k] = ys[g + order[k]], xPairs[g + k] = xs[g + order[k]];
+    }
+    for (const std::vector<double>* y : {&yPairs, &ys}) {
+        const std::vector<double>& x = y == &ys ? xs : xPairs;
+        atan2ScaledBothWays(y->data(), 1, x.data(), 1, n / 2, 57.29577951308232, out.data(), 1);
+        for (int k = 0; k < n; ++k)
+            if (!sameBits(out[k], std::atan2((*y)[k], x[k]) * 57.29577951308232)) return false;
+    }
     return true;
 }
 

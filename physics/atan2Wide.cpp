@@ -71,10 +71,27 @@ inline __attribute__((always_inline)) __m256d ordinaryLanes(__m256d ax, __m256d 
     return _mm256_andnot_pd(_mm256_castsi256_pd(outside), inRange);
 }
 
-// The polynomial for u < 1/16, finished for every quadrant. For A- and B+,
-// with K = pi or pi/2: t = K - u, then (((K - t) - u) + Klow) - du - u^3 p,
-// plus t. B- is the same with u, du and u^3 p negated.
-inline __attribute__((always_inline)) __m256d smallRatio(__m256d u, __m256d du, __m256d aPlus, __m256d k, __m256d kLow, __m256d negate) {
+// The quadrant's constants: K and Klow are pi or pi/2 and their low parts.
+struct quadrant {
+    __m256d aPlus, bMinus, k, kLow;
+};
+
+inline __attribute__((always_inline)) quadrant quadrantOf(__m256d x, __m256d ax, __m256d ay, __m256d aLarger) {
+    const __m256d xPositive = _mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_GT_OQ);
+    const __m256d aMinus = _mm256_andnot_pd(xPositive, _mm256_cmp_pd(ay, ax, _CMP_LE_OQ));
+    return {_mm256_and_pd(xPositive, aLarger), _mm256_andnot_pd(xPositive, _mm256_cmp_pd(ay, ax, _CMP_GT_OQ)),
+            pick(aMinus, splat(pi), splat(halfPi)), pick(aMinus, splat(piLow), splat(halfPiLow))};
+}
+
+// The polynomial for u < 1/16: what every quadrant shares (the A+ result,
+// and u^3 p), then each quadrant's finish. For A- and B+, with K = pi or
+// pi/2: t = K - u, then (((K - t) - u) + Klow) - du - u^3 p, plus t. B- is
+// the same with u, du and u^3 p negated.
+struct smallShared {
+    __m256d nearZero, up;
+};
+
+inline __attribute__((always_inline)) smallShared smallRatio(__m256d u, __m256d du) {
     const __m256d w = _mm256_mul_pd(u, u);
     __m256d p = fma(w, splat(d13), splat(d11));
     p = fma(w, p, splat(d9));
@@ -82,18 +99,21 @@ inline __attribute__((always_inline)) __m256d smallRatio(__m256d u, __m256d du, 
     p = fma(w, p, splat(d5));
     p = fma(w, p, splat(d3));
     const __m256d uw = _mm256_mul_pd(u, w);
-    const __m256d nearZero = _mm256_add_pd(u, fma(uw, p, du));  // A+
+    return {_mm256_add_pd(u, fma(uw, p, du)), _mm256_mul_pd(uw, p)};
+}
 
-    const __m256d flip = _mm256_and_pd(negate, signBit());
+inline __attribute__((always_inline)) __m256d smallFinish(__m256d u, __m256d du, const smallShared& r0,
+                                                          const quadrant& q) {
+    const __m256d flip = _mm256_and_pd(q.bMinus, signBit());
     const __m256d su = _mm256_xor_pd(u, flip);
     const __m256d sdu = _mm256_xor_pd(du, flip);
-    const __m256d sup = _mm256_xor_pd(_mm256_mul_pd(uw, p), flip);
-    const __m256d t = _mm256_sub_pd(k, su);
-    __m256d r = _mm256_sub_pd(_mm256_sub_pd(k, t), su);
-    r = _mm256_add_pd(r, kLow);
+    const __m256d sup = _mm256_xor_pd(r0.up, flip);
+    const __m256d t = _mm256_sub_pd(q.k, su);
+    __m256d r = _mm256_sub_pd(_mm256_sub_pd(q.k, t), su);
+    r = _mm256_add_pd(r, q.kLow);
     r = _mm256_sub_pd(r, sdu);
     r = _mm256_sub_pd(r, sup);
-    return pick(aPlus, nearZero, _mm256_add_pd(r, t));
+    return pick(q.aPlus, r0.nearZero, _mm256_add_pd(r, t));
 }
 
 // The coefficients of four table rows, one vector per column.
@@ -115,9 +135,13 @@ inline __attribute__((always_inline)) void tableColumns(__m128i rows, __m256d c[
 }
 
 // The table for 1/16 <= u <= 1. i = round(u * 256) - 16 (the rounding by the
-// shift through 2^52, fused as the library does).
-inline __attribute__((always_inline)) __m256d tableRatio(__m256d u, __m256d du, __m256d aPlus, __m256d k,
-                                                         __m256d kLow, __m256d negate) {
+// shift through 2^52, fused as the library does). Shared by the quadrants:
+// the A+ result, v, the finished polynomial q and the entry's c1.
+struct tableShared {
+    __m256d nearZero, v, q, c1;
+};
+
+inline __attribute__((always_inline)) tableShared tableRatio(__m256d u, __m256d du) {
     const __m256d shifted = _mm256_sub_pd(fma(u, splat(tableScale), splat(roundingShift)), splat(roundingShift));
     __m128i i = _mm_sub_epi32(_mm256_cvttpd_epi32(shifted), _mm_set1_epi32(16));
     i = _mm_min_epi32(_mm_max_epi32(i, _mm_setzero_si128()), _mm_set1_epi32(240));  // lanes not taken
@@ -136,45 +160,82 @@ inline __attribute__((always_inline)) __m256d tableRatio(__m256d u, __m256d du, 
     const __m256d vv = pick(tLarger, _mm256_add_pd(_mm256_sub_pd(t, v), du), _mm256_add_pd(_mm256_sub_pd(du, v), t));
     __m256d qa = _mm256_mul_pd(_mm256_mul_pd(v, v), q);
     qa = fma(vv, c2, qa);
-    const __m256d nearZero = _mm256_add_pd(fma(v, c2, qa), c1);
-
-    // A- and B+: (K - c1) + (Klow - v q); B-: (K + c1) + (Klow + v q).
-    q = fma(v, q, c2);
-    const __m256d flip = _mm256_andnot_pd(negate, signBit());
-    const __m256d zz = fma(_mm256_xor_pd(v, flip), q, kLow);
-    const __m256d far = _mm256_add_pd(_mm256_add_pd(k, _mm256_xor_pd(c1, flip)), zz);
-    return pick(aPlus, nearZero, far);
+    return {_mm256_add_pd(fma(v, c2, qa), c1), v, fma(v, q, c2), c1};
 }
+
+// A- and B+: (K - c1) + (Klow - v q); B-: (K + c1) + (Klow + v q).
+inline __attribute__((always_inline)) __m256d tableFinish(const tableShared& r, const quadrant& q) {
+    const __m256d flip = _mm256_andnot_pd(q.bMinus, signBit());
+    const __m256d zz = fma(_mm256_xor_pd(r.v, flip), r.q, q.kLow);
+    const __m256d far = _mm256_add_pd(_mm256_add_pd(q.k, _mm256_xor_pd(r.c1, flip)), zz);
+    return pick(q.aPlus, r.nearZero, far);
+}
+
+// What atan2(y, x) and atan2(-y, -x) share: everything but the quadrant.
+struct ratio {
+    __m256d ax, ay, aLarger, u, du, small, ordinary;
+    int smallLanes;
+};
+
+inline __attribute__((always_inline)) ratio ratioOf(__m256d y, __m256d x) {
+    ratio r;
+    r.ax = absOf(x), r.ay = absOf(y);
+    r.ordinary = ordinaryLanes(r.ax, r.ay);
+    r.aLarger = _mm256_cmp_pd(r.ax, r.ay, _CMP_GT_OQ);
+    const __m256d n = pick(r.aLarger, r.ay, r.ax);
+    const __m256d d = pick(r.aLarger, r.ax, r.ay);
+    r.u = _mm256_div_pd(n, d);
+    const __m256d v = _mm256_mul_pd(d, r.u);
+    const __m256d vv = _mm256_fmsub_pd(d, r.u, v);
+    r.du = _mm256_div_pd(_mm256_sub_pd(_mm256_sub_pd(n, v), vv), d);
+    r.small = _mm256_and_pd(_mm256_cmp_pd(r.u, splat(sixteenth), _CMP_LT_OQ), r.ordinary);
+    r.smallLanes = _mm256_movemask_pd(r.small);
+    return r;
+}
+
+// The sign of y put on the arc tangent.
+inline __m256d signedBy(__m256d z, __m256d y) { return _mm256_or_pd(absOf(z), _mm256_and_pd(y, signBit())); }
 
 // atan2 on the lanes set in ordinary; the others hold anything.
 inline __attribute__((always_inline)) __m256d atan2Four(__m256d y, __m256d x, __m256d& ordinary) {
-    const __m256d ax = absOf(x), ay = absOf(y);
-    ordinary = ordinaryLanes(ax, ay);
-    const __m256d aLarger = _mm256_cmp_pd(ax, ay, _CMP_GT_OQ);
-    const __m256d n = pick(aLarger, ay, ax);
-    const __m256d d = pick(aLarger, ax, ay);
-    const __m256d u = _mm256_div_pd(n, d);
-    const __m256d v = _mm256_mul_pd(d, u);
-    const __m256d vv = _mm256_fmsub_pd(d, u, v);
-    const __m256d du = _mm256_div_pd(_mm256_sub_pd(_mm256_sub_pd(n, v), vv), d);
-
-    const __m256d xPositive = _mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_GT_OQ);
-    const __m256d aPlus = _mm256_and_pd(xPositive, aLarger);
-    const __m256d bMinus = _mm256_andnot_pd(xPositive, _mm256_cmp_pd(ay, ax, _CMP_GT_OQ));
-    const __m256d aMinus = _mm256_andnot_pd(xPositive, _mm256_cmp_pd(ay, ax, _CMP_LE_OQ));
-    const __m256d k = pick(aMinus, splat(pi), splat(halfPi));
-    const __m256d kLow = pick(aMinus, splat(piLow), splat(halfPiLow));
-
-    const __m256d small = _mm256_and_pd(_mm256_cmp_pd(u, splat(sixteenth), _CMP_LT_OQ), ordinary);
-    const int smallLanes = _mm256_movemask_pd(small);
+    const ratio r = ratioOf(y, x);
+    ordinary = r.ordinary;
+    const quadrant q = quadrantOf(x, r.ax, r.ay, r.aLarger);
     __m256d z;
-    if (smallLanes == 15)
-        z = smallRatio(u, du, aPlus, k, kLow, bMinus);
-    else if (smallLanes == 0)
-        z = tableRatio(u, du, aPlus, k, kLow, bMinus);
+    if (r.smallLanes == 15)
+        z = smallFinish(r.u, r.du, smallRatio(r.u, r.du), q);
+    else if (r.smallLanes == 0)
+        z = tableFinish(tableRatio(r.u, r.du), q);
     else
-        z = pick(small, smallRatio(u, du, aPlus, k, kLow, bMinus), tableRatio(u, du, aPlus, k, kLow, bMinus));
-    return _mm256_or_pd(absOf(z), _mm256_and_pd(y, signBit()));
+        z = pick(r.small, smallFinish(r.u, r.du, smallRatio(r.u, r.du), q), tableFinish(tableRatio(r.u, r.du), q));
+    return signedBy(z, y);
+}
+
+// atan2(y, x) and, in opposite, atan2(-y, -x), on the lanes set in ordinary.
+inline __attribute__((always_inline)) __m256d atan2FourBothWays(__m256d y, __m256d x, __m256d& opposite,
+                                                                __m256d& ordinary) {
+    const ratio r = ratioOf(y, x);
+    ordinary = r.ordinary;
+    const __m256d ny = _mm256_xor_pd(y, signBit()), nx = _mm256_xor_pd(x, signBit());
+    const quadrant q = quadrantOf(x, r.ax, r.ay, r.aLarger);
+    const quadrant qo = quadrantOf(nx, r.ax, r.ay, r.aLarger);
+    __m256d z, zo;
+    if (r.smallLanes == 15) {
+        const smallShared sr = smallRatio(r.u, r.du);
+        z = smallFinish(r.u, r.du, sr, q);
+        zo = smallFinish(r.u, r.du, sr, qo);
+    } else {
+        const tableShared tr = tableRatio(r.u, r.du);
+        z = tableFinish(tr, q);
+        zo = tableFinish(tr, qo);
+        if (r.smallLanes != 0) {
+            const smallShared sr = smallRatio(r.u, r.du);
+            z = pick(r.small, smallFinish(r.u, r.du, sr, q), z);
+            zo = pick(r.small, smallFinish(r.u, r.du, sr, qo), zo);
+        }
+    }
+    opposite = signedBy(zo, ny);
+    return signedBy(z, y);
 }
 
 }  // namespace
@@ -201,6 +262,44 @@ void atan2Scaled(const double* y, int yStride, const double* x, int n, double sc
     for (; k < n; ++k) out[static_cast<long>(k) * outStride] = std::atan2(y[static_cast<long>(k) * yStride], x[k]) * scale;
 }
 
+void atan2ScaledBothWays(const double* y, int yStride, const double* x, int xStride, int n, double scale,
+                         double* out, int outStride) {
+    int k = 0;
+    const long ys = yStride, xs = xStride, os = outStride;
+    if ((_mm_getcsr() & 0x6000) == 0) {
+        const __m256d s = splat(scale);
+        for (; k + 4 <= n; k += 4) {
+            // Pair m: y[2m ys], x[2m xs] one way, y[(2m + 1) ys], x[(2m + 1) xs] the other.
+            const double* yk = y + 2 * k * ys;
+            const double* xk = x + 2 * k * xs;
+            const __m256d yv = _mm256_set_pd(yk[6 * ys], yk[4 * ys], yk[2 * ys], yk[0]);
+            const __m256d xv = _mm256_set_pd(xk[6 * xs], xk[4 * xs], xk[2 * xs], xk[0]);
+            const __m256d yo = _mm256_set_pd(yk[7 * ys], yk[5 * ys], yk[3 * ys], yk[ys]);
+            const __m256d xo = _mm256_set_pd(xk[7 * xs], xk[5 * xs], xk[3 * xs], xk[xs]);
+            // The other way is shared only where it is exactly the negation.
+            const __m256i negated = _mm256_and_si256(
+                _mm256_cmpeq_epi64(_mm256_castpd_si256(yo), _mm256_castpd_si256(_mm256_xor_pd(yv, signBit()))),
+                _mm256_cmpeq_epi64(_mm256_castpd_si256(xo), _mm256_castpd_si256(_mm256_xor_pd(xv, signBit()))));
+            __m256d ordinary, opposite;
+            const __m256d z = _mm256_mul_pd(atan2FourBothWays(yv, xv, opposite, ordinary), s);
+            const __m256d zo = _mm256_mul_pd(opposite, s);
+            alignas(32) double lanes[4], lanesOpposite[4];
+            _mm256_store_pd(lanes, z);
+            _mm256_store_pd(lanesOpposite, zo);
+            const int plain = _mm256_movemask_pd(ordinary);
+            const int both = plain & _mm256_movemask_pd(_mm256_castsi256_pd(negated));
+            double* o = out + 2 * k * os;
+            for (int lane = 0; lane < 4; ++lane) {
+                const long one = 2 * lane, other = 2 * lane + 1;
+                o[one * os] = (plain >> lane & 1) ? lanes[lane] : std::atan2(yk[one * ys], xk[one * xs]) * scale;
+                o[other * os] = (both >> lane & 1) ? lanesOpposite[lane]
+                                                   : std::atan2(yk[other * ys], xk[other * xs]) * scale;
+            }
+        }
+    }
+    for (long i = 2 * k; i < 2 * static_cast<long>(n); ++i) out[i * os] = std::atan2(y[i * ys], x[i * xs]) * scale;
+}
+
 double atan2One(double y, double x) {
     __m256d ordinary;
     const __m256d z = atan2Four(splat(y), splat(x), ordinary);
@@ -215,6 +314,11 @@ namespace tumbla::atan2Wide {
 void atan2Scaled(const double* y, int yStride, const double* x, int n, double scale, double* out,
                  int outStride) {
     for (int k = 0; k < n; ++k) out[k * outStride] = std::atan2(y[k * yStride], x[k]) * scale;
+}
+void atan2ScaledBothWays(const double* y, int yStride, const double* x, int xStride, int n, double scale,
+                         double* out, int outStride) {
+    for (long i = 0; i < 2 * static_cast<long>(n); ++i)
+        out[i * outStride] = std::atan2(y[i * yStride], x[i * xStride]) * scale;
 }
 double atan2One(double y, double x) { return std::atan2(y, x); }
 }  // namespace tumbla::atan2Wide

@@ -25,6 +25,14 @@ bool available();
 void atan2Scaled(const double* y, int yStride, const double* x, int n, double scale, double* out,
                  int outStride);
 
+// The same for n pairs of arguments, each beside its negation: pair m is
+// y[2m yStride], x[2m xStride] and y[(2m + 1) yStride], x[(2m + 1) xStride],
+// written to out[2m outStride] and out[(2m + 1) outStride]. Where the second
+// is exactly (-y, -x) the two share all but their last steps. Call only
+// when available().
+void atan2ScaledBothWays(const double* y, int yStride, const double* x, int xStride, int n, double scale,
+                         double* out, int outStride);
+
 // The same for one pair, the kernel's steps on one lane; for the checks.
 double atan2One(double y, double x);
 

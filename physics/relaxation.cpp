@@ -83,6 +83,7 @@ struct part {
     std::vector<tensionBlock> tensionBlocks;
     std::vector<tensionSide> tensionSides;
     std::vector<int> armFrom, armTo;  // per local arm: flat balls U and V
+    int armPairs = 0;  // arms 2m and 2m + 1 for m below it: the two ways along one link
     std::vector<armRecord> arms;      // per local arm, every pass
     std::vector<double> armAcross;    // per local arm: room for the wide kernel
     std::vector<int> links;
@@ -133,6 +134,7 @@ struct relaxationSolver::state {
     bool shareable() const { return threads > 1 && tA.size() + lA.size() >= parallelThreshold; }
     void buildLayout();
     void buildPart(part& p, std::vector<int>& armHead, std::vector<int>& armNext) const;
+    static void pairArms(part& p, const std::vector<int>& armHead, const std::vector<int>& armNext);
     bool refresh(part& p);
     void refreshMasses(part& p);
     void findCrowded();
@@ -204,6 +206,7 @@ void relaxationSolver::state::buildPart(part& p, std::vector<int>& armHead,
         t.a[lane] = t.j[lane] = t.b[lane] = 2 * p.scratch;
     }
     p.tensionSides.resize(p.tensionBlocks.size());
+    pairArms(p, armHead, armNext);
     for (int u : p.armFrom) armHead[u] = -1;
     p.arms.resize(p.armFrom.size());
     p.armAcross.resize(p.armFrom.size());
@@ -227,6 +230,36 @@ void relaxationSolver::state::buildPart(part& p, std::vector<int>& armHead,
         l.restLength[lane] = 0.0;
         l.shareA[lane] = l.shareB[lane] = 2.0;
     }
+}
+
+// Puts each arm whose reverse is also an arm beside it, the pairs first:
+// the two share their measuring.
+void relaxationSolver::state::pairArms(part& p, const std::vector<int>& armHead,
+                                       const std::vector<int>& armNext) {
+    const int count = static_cast<int>(p.armFrom.size());
+    std::vector<int> placed(count, -1), order;
+    order.reserve(count);
+    for (int a = 0; a < count; ++a) {
+        if (placed[a] >= 0) continue;
+        for (int r = armHead[p.armTo[a]]; r >= 0; r = armNext[r])
+            if (p.armTo[r] == p.armFrom[a] && r != a && placed[r] < 0) {
+                placed[a] = static_cast<int>(order.size()), order.push_back(a);
+                placed[r] = static_cast<int>(order.size()), order.push_back(r);
+                break;
+            }
+    }
+    p.armPairs = static_cast<int>(order.size()) / 2;
+    for (int a = 0; a < count; ++a)
+        if (placed[a] < 0) placed[a] = static_cast<int>(order.size()), order.push_back(a);
+    std::vector<int> from(count), to(count);
+    for (int i = 0; i < count; ++i) from[i] = p.armFrom[order[i]], to[i] = p.armTo[order[i]];
+    p.armFrom.swap(from);
+    p.armTo.swap(to);
+    for (tensionBlock& t : p.tensionBlocks)
+        for (int lane = 0; lane < 4; ++lane) {
+            t.arm1[lane] = placed[t.arm1[lane]];
+            t.arm2[lane] = placed[t.arm2[lane]];
+        }
 }
 
 void relaxationSolver::state::rebuild(const figure& ed) {
@@ -471,8 +504,8 @@ void relaxationSolver::state::tensionPass(part& p, int cur) {
     const int arms = static_cast<int>(p.arms.size());
     const int blocks = static_cast<int>(p.tensionBlocks.size());
     if (wide) {
-        relaxationKernels::measureArmsWide(p.armFrom.data(), p.armTo.data(), arms, x, p.arms.data(),
-                                           p.armAcross.data());
+        relaxationKernels::measureArmsWide(p.armFrom.data(), p.armTo.data(), p.armPairs, arms, x,
+                                           p.arms.data(), p.armAcross.data());
         relaxationKernels::tensionBlocksWide(p.tensionBlocks.data(), p.tensionSides.data(), blocks,
                                              p.arms.data(), dt, shift.data());
     } else {

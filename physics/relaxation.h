@@ -104,8 +104,9 @@ struct linkBlock {
     double restLength[4], shareA[4], shareB[4];
 };
 
-// across: room for count doubles.
-void measureArmsWide(const int* from, const int* to, int count, const double* pos, armRecord* out,
+// The first 2 pairs arms are pairs, each arm beside its reverse. across:
+// room for count doubles.
+void measureArmsWide(const int* from, const int* to, int pairs, int count, const double* pos, armRecord* out,
                      double* across);
 void tensionBlocksWide(const tensionBlock* blocks, const tensionSide* side, int count,
                        const armRecord* arms, double dt, double* shift);

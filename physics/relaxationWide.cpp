@@ -12,6 +12,7 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <utility>
 
 #include "physics/atan2Wide.h"
 #include "physics/constraints.h"
@@ -42,40 +43,87 @@ inline __m256d guardNearZero(__m256d v) {
     return _mm256_blendv_pd(v, _mm256_set1_pd(nearZero), small);
 }
 
-}  // namespace
-
 // Lanes hold the arms in the order 0, 2, 1, 3, the order the pairs of
 // differences unpack into; the records are put back in order on the store.
+inline void storeArms(__m256d dy, __m256d gainS, __m256d qy, __m256d qx, armRecord* r0, armRecord* r1,
+                      armRecord* r2, armRecord* r3) {
+    const __m256d lo1 = _mm256_unpacklo_pd(dy, gainS), lo2 = _mm256_unpacklo_pd(qy, qx);
+    const __m256d hi1 = _mm256_unpackhi_pd(dy, gainS), hi2 = _mm256_unpackhi_pd(qy, qx);
+    _mm256_store_pd(&r0->angle, _mm256_permute2f128_pd(lo1, lo2, 0x20));
+    _mm256_store_pd(&r1->angle, _mm256_permute2f128_pd(lo1, lo2, 0x31));
+    _mm256_store_pd(&r2->angle, _mm256_permute2f128_pd(hi1, hi2, 0x20));
+    _mm256_store_pd(&r3->angle, _mm256_permute2f128_pd(hi1, hi2, 0x31));
+}
+
+struct armValues {
+    __m256d gainS, qy, qx;
+};
+
+inline armValues armValuesOf(__m256d dx, __m256d dy, __m256d ndx) {
+    const __m256d s = guardNearZero(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
+    return {_mm256_mul_pd(_mm256_set1_pd(tensionGain), s), _mm256_div_pd(dy, s), _mm256_div_pd(ndx, s)};
+}
+
+inline bool sameBits(__m256d a, __m256d b) {
+    return _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(b)))) == 15;
+}
+
+// The differences of four arms as dx and dy, lanes 0, 2, 1, 3.
+inline void differences(const double* pos, const int* from, const int* to, int a0, int a1, int a2, int a3,
+                        __m256d& dx, __m256d& dy) {
+    const __m256d d01 = _mm256_sub_pd(twoPairs(pos, 2 * to[a0], 2 * to[a1]), twoPairs(pos, 2 * from[a0], 2 * from[a1]));
+    const __m256d d23 = _mm256_sub_pd(twoPairs(pos, 2 * to[a2], 2 * to[a3]), twoPairs(pos, 2 * from[a2], 2 * from[a3]));
+    dx = _mm256_unpacklo_pd(d01, d23);
+    dy = _mm256_unpackhi_pd(d01, d23);
+}
+
+}  // namespace
+
 // The arc tangents follow in a loop of their own (four at a time where the
 // atan2 kernel may stand in for the library): until then a record's angle
-// holds dy, and across[i] holds -dx.
-void measureArmsWide(const int* from, const int* to, int count, const double* pos, armRecord* out,
+// holds dy, and across[i] holds -dx. An arm beside its reverse takes the
+// reverse's s and its factors negated, the same bits, wherever its
+// differences are exactly the reverse's negated and the factors are
+// numbers; the arc tangents of the two share their work.
+void measureArmsWide(const int* from, const int* to, int pairs, int count, const double* pos, armRecord* out,
                      double* across) {
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m256d d01 = _mm256_sub_pd(twoPairs(pos, 2 * to[i], 2 * to[i + 1]),
-                                          twoPairs(pos, 2 * from[i], 2 * from[i + 1]));
-        const __m256d d23 = _mm256_sub_pd(twoPairs(pos, 2 * to[i + 2], 2 * to[i + 3]),
-                                          twoPairs(pos, 2 * from[i + 2], 2 * from[i + 3]));
-        const __m256d dx = _mm256_unpacklo_pd(d01, d23);
-        const __m256d dy = _mm256_unpackhi_pd(d01, d23);
-        const __m256d ndx = _mm256_xor_pd(dx, signBit());
-        const __m256d s = guardNearZero(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
-        const __m256d gainS = _mm256_mul_pd(_mm256_set1_pd(tensionGain), s);
-        const __m256d qy = _mm256_div_pd(dy, s);
-        const __m256d qx = _mm256_div_pd(ndx, s);
-        _mm256_storeu_pd(across + i, _mm256_permute4x64_pd(ndx, 0xD8));
-        const __m256d lo1 = _mm256_unpacklo_pd(dy, gainS), lo2 = _mm256_unpacklo_pd(qy, qx);
-        const __m256d hi1 = _mm256_unpackhi_pd(dy, gainS), hi2 = _mm256_unpackhi_pd(qy, qx);
-        _mm256_store_pd(&out[i].angle, _mm256_permute2f128_pd(lo1, lo2, 0x20));
-        _mm256_store_pd(&out[i + 1].angle, _mm256_permute2f128_pd(lo1, lo2, 0x31));
-        _mm256_store_pd(&out[i + 2].angle, _mm256_permute2f128_pd(hi1, hi2, 0x20));
-        _mm256_store_pd(&out[i + 3].angle, _mm256_permute2f128_pd(hi1, hi2, 0x31));
+    int m = 0;
+    for (; m + 4 <= pairs; m += 4) {
+        const int a = 2 * m;
+        __m256d dx, dy, rdx, rdy;
+        differences(pos, from, to, a, a + 2, a + 4, a + 6, dx, dy);
+        differences(pos, from, to, a + 1, a + 3, a + 5, a + 7, rdx, rdy);
+        const __m256d ndx = _mm256_xor_pd(dx, signBit()), nrdx = _mm256_xor_pd(rdx, signBit());
+        const armValues v = armValuesOf(dx, dy, ndx);
+        armValues r;
+        if (sameBits(nrdx, dx) && sameBits(rdy, _mm256_xor_pd(dy, signBit())) &&
+            allSet(_mm256_cmp_pd(v.qy, v.qx, _CMP_ORD_Q)))
+            r = {v.gainS, _mm256_xor_pd(v.qy, signBit()), _mm256_xor_pd(v.qx, signBit())};
+        else
+            r = armValuesOf(rdx, rdy, nrdx);
+        // Lanes 0, 2, 1, 3 unpack into arms a to a + 3, then a + 4 to a + 7.
+        _mm256_storeu_pd(across + a, _mm256_unpacklo_pd(ndx, nrdx));
+        _mm256_storeu_pd(across + a + 4, _mm256_unpackhi_pd(ndx, nrdx));
+        storeArms(dy, v.gainS, v.qy, v.qx, &out[a], &out[a + 2], &out[a + 4], &out[a + 6]);
+        storeArms(rdy, r.gainS, r.qy, r.qx, &out[a + 1], &out[a + 3], &out[a + 5], &out[a + 7]);
     }
-    if (i > 0 && atan2Wide::available())
-        atan2Wide::atan2Scaled(&out[0].angle, 4, across, i, degreesPerRadian, &out[0].angle, 4);
-    else
+    const int pairsEnd = 2 * m;
+    int i = pairsEnd;
+    for (; i + 4 <= count; i += 4) {
+        __m256d dx, dy;
+        differences(pos, from, to, i, i + 1, i + 2, i + 3, dx, dy);
+        const __m256d ndx = _mm256_xor_pd(dx, signBit());
+        const armValues v = armValuesOf(dx, dy, ndx);
+        _mm256_storeu_pd(across + i, _mm256_permute4x64_pd(ndx, 0xD8));
+        storeArms(dy, v.gainS, v.qy, v.qx, &out[i], &out[i + 1], &out[i + 2], &out[i + 3]);
+    }
+    if (i > 0 && atan2Wide::available()) {
+        atan2Wide::atan2ScaledBothWays(&out[0].angle, 4, across, 1, m, degreesPerRadian, &out[0].angle, 4);
+        atan2Wide::atan2Scaled(&out[pairsEnd].angle, 4, across + pairsEnd, i - pairsEnd, degreesPerRadian,
+                               &out[pairsEnd].angle, 4);
+    } else {
         for (int k = 0; k < i; ++k) out[k].angle = std::atan2(out[k].angle, across[k]) * degreesPerRadian;
+    }
     for (; i < count; ++i) {
         const double dx = pos[2 * to[i]] - pos[2 * from[i]];
         const double dy = pos[2 * to[i] + 1] - pos[2 * from[i] + 1];
@@ -137,8 +185,8 @@ inline __m256d divideByMass(__m256d v, __m256d m) {
 // the joint changes and at the end.
 void tensionBlocksWide(const tensionBlock* blocks, const tensionSide* side, int count,
                        const armRecord* arms, double dt, double* shift) {
-    int held = -1;
-    __m128d heldPair = _mm_setzero_pd();
+    int heldA = -1, heldJ = -1;
+    __m128d sumA = _mm_setzero_pd(), sumJ = _mm_setzero_pd();
     const __m256d one = _mm256_set1_pd(1.0);
     for (int g = 0; g < count; ++g) {
         const tensionBlock& t = blocks[g];
@@ -196,29 +244,44 @@ void tensionBlocksWide(const tensionBlock* blocks, const tensionSide* side, int 
                                _mm256_extractf128_pd(bLo, 1), _mm256_extractf128_pd(bHi, 1)};
         for (int k = 0; k < 4; ++k) {
             const int a = t.a[k], j = t.j[k], b = t.b[k];
-            if (a == held)
-                heldPair = _mm_add_pd(heldPair, pa[k]);
-            else
-                addPair(shift, a, pa[k]);
-            if (j != held) {
-                if (held >= 0) _mm_storeu_pd(shift + held, heldPair);
-                held = j;
-                heldPair = loadPair(shift, j);
+            if (a == heldA)
+                sumA = _mm_add_pd(sumA, pa[k]);
+            else if (a == heldJ)
+                sumJ = _mm_add_pd(sumJ, pa[k]);
+            else {
+                if (heldA >= 0) _mm_storeu_pd(shift + heldA, sumA);
+                heldA = a;
+                sumA = _mm_add_pd(loadPair(shift, a), pa[k]);
             }
-            heldPair = _mm_add_pd(heldPair, pj[k]);
-            if (b == held)
-                heldPair = _mm_add_pd(heldPair, pb[k]);
+            if (j == heldJ)
+                sumJ = _mm_add_pd(sumJ, pj[k]);
+            else if (j == heldA) {
+                std::swap(heldA, heldJ);
+                std::swap(sumA, sumJ);
+                sumJ = _mm_add_pd(sumJ, pj[k]);
+            } else {
+                if (heldJ >= 0) _mm_storeu_pd(shift + heldJ, sumJ);
+                heldJ = j;
+                sumJ = _mm_add_pd(loadPair(shift, j), pj[k]);
+            }
+            if (b == heldJ)
+                sumJ = _mm_add_pd(sumJ, pb[k]);
+            else if (b == heldA)
+                sumA = _mm_add_pd(sumA, pb[k]);
             else
                 addPair(shift, b, pb[k]);
         }
     }
-    if (held >= 0) _mm_storeu_pd(shift + held, heldPair);
+    if (heldA >= 0) _mm_storeu_pd(shift + heldA, sumA);
+    if (heldJ >= 0) _mm_storeu_pd(shift + heldJ, sumJ);
 }
 
 // Lanes hold the links in the order 0, 2, 1, 3 (see measureArmsWide); the
 // per-link values are permuted to match.
 void linkBlocksWide(const linkBlock* blocks, int count, const double* pos, double* shift) {
     const __m256d stiffness = _mm256_set1_pd(linkStiffness);
+    int heldA = -1;
+    __m128d sumA = _mm_setzero_pd();
     for (int g = 0; g < count; ++g) {
         const linkBlock& l = blocks[g];
         const __m256d d01 = _mm256_sub_pd(twoPairs(pos, l.b[0], l.b[1]), twoPairs(pos, l.a[0], l.a[1]));
@@ -242,15 +305,25 @@ void linkBlocksWide(const linkBlock* blocks, int count, const double* pos, doubl
         // Lanes 0, 2, 1, 3 unpack into the pairs of links 0 | 1 and 2 | 3.
         const __m256d aLo = _mm256_unpacklo_pd(ax, ay), aHi = _mm256_unpackhi_pd(ax, ay);
         const __m256d bLo = _mm256_unpacklo_pd(bx, by), bHi = _mm256_unpackhi_pd(bx, by);
-        addPair(shift, l.ta[0], _mm256_castpd256_pd128(aLo));
-        addPair(shift, l.tb[0], _mm256_castpd256_pd128(bLo));
-        addPair(shift, l.ta[1], _mm256_extractf128_pd(aLo, 1));
-        addPair(shift, l.tb[1], _mm256_extractf128_pd(bLo, 1));
-        addPair(shift, l.ta[2], _mm256_castpd256_pd128(aHi));
-        addPair(shift, l.tb[2], _mm256_castpd256_pd128(bHi));
-        addPair(shift, l.ta[3], _mm256_extractf128_pd(aHi, 1));
-        addPair(shift, l.tb[3], _mm256_extractf128_pd(bHi, 1));
+        const __m128d pa[4] = {_mm256_castpd256_pd128(aLo), _mm256_extractf128_pd(aLo, 1),
+                               _mm256_castpd256_pd128(aHi), _mm256_extractf128_pd(aHi, 1)};
+        const __m128d pb[4] = {_mm256_castpd256_pd128(bLo), _mm256_extractf128_pd(bLo, 1),
+                               _mm256_castpd256_pd128(bHi), _mm256_extractf128_pd(bHi, 1)};
+        for (int k = 0; k < 4; ++k) {
+            const int a = l.ta[k], b = l.tb[k];
+            if (a != heldA) {
+                if (heldA >= 0) _mm_storeu_pd(shift + heldA, sumA);
+                heldA = a;
+                sumA = loadPair(shift, a);
+            }
+            sumA = _mm_add_pd(sumA, pa[k]);
+            if (b == heldA)
+                sumA = _mm_add_pd(sumA, pb[k]);
+            else
+                addPair(shift, b, pb[k]);
+        }
     }
+    if (heldA >= 0) _mm_storeu_pd(shift + heldA, sumA);
 }
 
 }  // namespace tumbla::relaxationKernels
@@ -258,7 +331,7 @@ void linkBlocksWide(const linkBlock* blocks, int count, const double* pos, doubl
 #else  // no AVX2 here: the solver never calls these
 
 namespace tumbla::relaxationKernels {
-void measureArmsWide(const int*, const int*, int, const double*, armRecord*, double*) {}
+void measureArmsWide(const int*, const int*, int, int, const double*, armRecord*, double*) {}
 void tensionBlocksWide(const tensionBlock*, const tensionSide*, int, const armRecord*, double, double*) {}
 void linkBlocksWide(const linkBlock*, int, const double*, double*) {}
 }  // namespace tumbla::relaxationKernels

@@ -412,6 +412,21 @@ TEST(physicsExactness, singlePassesMatch) {
     }
 }
 
+void useKernels(figure& ed, int threads, bool wide) {
+    ed.physicsThreads = threads;
+    relaxationSolverFor(ed).useWideKernels(wide);
+    relaxationSolverFor(ed).chooseLayoutEvery(0);
+}
+
+// Three frames of Play, then three of Draw.
+void stepPlayThenDraw(scene& s) {
+    for (int frame = 0; frame < 6; ++frame) {
+        s.in.mode = frame < 3 ? figureMode::play : figureMode::draw;
+        s.activate();
+        s.step();
+    }
+}
+
 // Rest angles far outside a turn take the kernels' slow way to the angle
 // error; the four-wide and the scalar kernels still agree to the bit.
 TEST(physicsExactness, wideAndScalarKernelsAgreeOnOddRestAngles) {
@@ -420,22 +435,66 @@ TEST(physicsExactness, wideAndScalarKernelsAgreeOnOddRestAngles) {
         for (int wide : {0, 1}) {
             scene s;
             figure& ed = s.fig;
-            ed.physicsThreads = threads;
-            relaxationSolverFor(ed).useWideKernels(wide != 0);
-            relaxationSolverFor(ed).chooseLayoutEvery(0);
+            useKernels(ed, threads, wide != 0);
             buildScene(ed);
             ed.allTensions[7]->restAngle = 1000.0;
             ed.allTensions[12]->restAngle = -725.0;
             ed.allTensions[40]->restAngle = 3.0e6;
-            for (int frame = 0; frame < 6; ++frame) {
-                s.in.mode = frame < 3 ? figureMode::play : figureMode::draw;
-                s.activate();
-                s.step();
-            }
+            stepPlayThenDraw(s);
             hash[wide] = figures::stateHash(ed);
         }
         EXPECT_EQ(hash[0], hash[1]) << threads;
     }
+}
+
+// An arm and its reverse are measured together where each is exactly the
+// other negated. Level and upright links (a difference of exactly zero,
+// whose negation is -0.0), balls on either side of zero, coincident balls
+// and far-off values take the other way; the four-wide and the scalar
+// kernels agree to the bit on each (a NaN as good as any other NaN: which
+// of them the arithmetic makes is not part of the result).
+TEST(physicsExactness, wideAndScalarKernelsAgreeOnLevelAndCoincidentArms) {
+    struct oddFigure {
+        const char* name;
+        void (*change)(figure&);
+    };
+    const oddFigure figuresToTry[] = {
+        {"upright grid", [](figure&) {}},
+        {"balls at -0.0", [](figure& ed) {
+             for (ball* b : ed.allBalls)
+                 if (b->x == 0.0) b->x = -0.0;
+         }},
+        {"coincident balls", [](figure& ed) {
+             ed.allBalls[8]->x = ed.allBalls[9]->x, ed.allBalls[8]->y = ed.allBalls[9]->y;
+         }},
+        {"a far ball", [](figure& ed) { ed.allBalls[20]->x = 1e200; }},
+        {"an infinite ball", [](figure& ed) { ed.allBalls[20]->y = INFINITY; }},
+    };
+    for (const oddFigure& odd : figuresToTry)
+        for (int threads : {1, 2}) {
+            std::vector<double> values[2];
+            for (int wide : {0, 1}) {
+                scene s;
+                figure& ed = s.fig;
+                useKernels(ed, threads, wide != 0);
+                figures::addBall(ed, 300, 300, 20);
+                figures::gridSpec g;
+                g.rows = g.columns = 12;
+                g.originX = -150;
+                g.originY = -150;
+                g.ball.radius = 6;
+                figures::addGrid(ed, g);
+                figures::finish(ed);
+                odd.change(ed);
+                stepPlayThenDraw(s);
+                for (const ball* b : ed.allBalls) values[wide].insert(values[wide].end(), {b->x, b->y, b->vx, b->vy});
+            }
+            for (std::size_t i = 0; i < values[0].size(); ++i) {
+                const double a = values[0][i], b = values[1][i];
+                ASSERT_TRUE(sameBits(a, b) || (std::isnan(a) && std::isnan(b)))
+                    << odd.name << ", " << threads << " threads, ball " << i / 4 << ": " << a << " " << b;
+            }
+        }
 }
 
 }  // namespace
