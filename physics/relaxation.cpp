@@ -10,7 +10,8 @@
 //    ball's shift is summed in list order whatever the thread count;
 //  - a pass measures each distinct directed arm once (its atan2 is much of
 //    the cost; physics/atan2Wide.h takes four at a time with the library's
-//    bits), adds the corrections into the shifts, then writes the moved
+//    bits, and an arm and its reverse, kept side by side, share most of
+//    the work), adds the corrections into the shifts, then writes the moved
 //    positions into the other of two position buffers: all constraints of a
 //    pass read the positions from its start;
 //  - a ball with so many links that their summed corrections overshoot it
