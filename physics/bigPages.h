@@ -18,4 +18,8 @@ void* mapRegion();
 // Gives back a region from mapRegion.
 void unmapRegion(void* region);
 
+// Whether the program's operator new puts large blocks on big pages
+// (physics/largeBlocks.cpp): not under the sanitizers, which bring their own.
+bool largeBlocksOnBigPages();
+
 }  // namespace tumbla::bigPages
