@@ -5,11 +5,12 @@
 // tensions, the active lists, the solver's arrays, the rewind record) are
 // far larger than what the processor keeps of the page tables: on small
 // pages each few thousand bytes cost a walk of the tables, and a frame of a
-// 100,000-ball figure spent a tenth of its time so. The system backs memory
-// with big pages only where asked, and the C library's heap does not ask.
-// So every block of at least largeBlock bytes is mapped by itself, aligned
-// to a big page, and the whole big pages in it are advised before anything
-// touches them; smaller blocks come from the C library as before.
+// 100,000-ball figure on two threads spent up to a tenth of its time so.
+// The system backs memory with big pages only where asked, and the C
+// library's heap does not ask. So every block of at least largeBlock bytes
+// is mapped by itself, aligned to a big page, and the whole big pages in it
+// are advised before anything touches them; smaller blocks come from the C
+// library as before.
 //
 // A large block starts headerBytes into its first big page, where a header
 // names its mapping; nothing the C library returns lies at that offset
