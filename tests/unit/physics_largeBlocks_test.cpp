@@ -78,6 +78,8 @@ TEST(largeBlocks, anArrayGrowingPastTheLargeSizeKeepsItsValues) {
 }
 
 TEST(largeBlocks, aRequestBeyondTheMachineFails) {
+    // The sanitizers' operator new ends the program instead, unless told otherwise.
+    if (!largeBlocksOnBigPages()) GTEST_SKIP() << "the sanitizers' own operator new is in use";
     const std::size_t huge = std::size_t{1} << 62;
     EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
     EXPECT_EQ(::operator new[](huge, std::nothrow), nullptr);
