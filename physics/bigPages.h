@@ -18,6 +18,14 @@ void* mapRegion();
 // Gives back a region from mapRegion.
 void unmapRegion(void* region);
 
+// Memory of at least bytes (rounded up to small pages), aligned to a big
+// page, nothing of it touched yet, with the whole big pages in it advised
+// to be big pages: a last page it only begins stays small, so it never
+// holds more memory than was asked for. Null when the system has no room.
+void* mapAligned(std::size_t bytes);
+// Gives back what mapAligned gave for the same bytes.
+void unmapAligned(void* memory, std::size_t bytes);
+
 // Whether the program's operator new puts large blocks on big pages
 // (physics/largeBlocks.cpp): not under the sanitizers, which bring their own.
 bool largeBlocksOnBigPages();

@@ -10,7 +10,8 @@
 // library's heap does not ask. So every block of at least largeBlock bytes
 // is mapped by itself, aligned to a big page, and the whole big pages in it
 // are advised before anything touches them; smaller blocks come from the C
-// library as before.
+// library as before, and so do blocks asked for with an alignment beyond
+// the default (operator new with align_val_t is the library's own).
 //
 // A large block starts headerBytes into its first big page, where a header
 // names its mapping; nothing the C library returns lies at that offset
@@ -35,14 +36,11 @@
 
 #if defined(__linux__) && defined(__GLIBC__) && !defined(TUMBLA_SANITIZED_NEW)
 
-#include <sys/mman.h>
-
 namespace {
 
 constexpr std::size_t bigPage = tumbla::bigPages::regionBytes;
 constexpr std::size_t largeBlock = std::size_t{4} << 20;
-constexpr std::size_t headerBytes = 64;  // keeps every alignment new may be asked for below it
-constexpr std::size_t smallPage = 4096;
+constexpr std::size_t headerBytes = 64;  // a block's start keeps every alignment up to this
 constexpr std::uint64_t headerMark = 0x6c61726765426c6bull;
 
 struct header {
@@ -51,25 +49,12 @@ struct header {
     std::size_t mappedBytes;
 };
 
-std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
-
 void* mapLarge(std::size_t size) {
-    if (size > SIZE_MAX - headerBytes - 2 * bigPage) return nullptr;
-    const std::size_t used = roundUp(headerBytes + size, smallPage);
-    void* mapped = mmap(nullptr, used + bigPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = roundUp(start, bigPage);
-    if (aligned > start) munmap(mapped, aligned - start);
-    const std::uintptr_t end = start + used + bigPage;
-    if (aligned + used < end) munmap(reinterpret_cast<void*>(aligned + used), end - (aligned + used));
-    // Only the big pages the block fills: a last page it only begins stays
-    // small, so the block never holds more memory than it was asked for.
-    const std::size_t whole = used / bigPage * bigPage;
-    if (whole > 0) madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE);
-    header* h = reinterpret_cast<header*>(aligned);
-    *h = {headerMark, reinterpret_cast<void*>(aligned), used};
-    return reinterpret_cast<char*>(aligned) + headerBytes;
+    if (size > SIZE_MAX - headerBytes) return nullptr;
+    void* mapping = tumbla::bigPages::mapAligned(headerBytes + size);
+    if (!mapping) return nullptr;
+    *static_cast<header*>(mapping) = {headerMark, mapping, headerBytes + size};
+    return static_cast<char*>(mapping) + headerBytes;
 }
 
 const header* largeHeaderOf(void* p) {
@@ -88,7 +73,7 @@ void* allocate(std::size_t size) {
 void release(void* p) {
     if (!p) return;
     if (const header* h = largeHeaderOf(p))
-        munmap(h->mapping, h->mappedBytes);
+        tumbla::bigPages::unmapAligned(h->mapping, h->mappedBytes);
     else
         std::free(p);
 }
