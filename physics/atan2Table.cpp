@@ -326,12 +326,13 @@ bool sameAsLibrary() {
         const int order[4] = {0, 3, 1, 2};
         for (int k = 0; k < 4; ++k) yPairs[g + k] = ys[g + order[k]], xPairs[g + k] = xs[g + order[k]];
     }
-    for (const std::vector<double>* y : {&yPairs, &ys}) {
-        const std::vector<double>& x = y == &ys ? xs : xPairs;
-        atan2ScaledBothWays(y->data(), 1, x.data(), 1, n / 2, 57.29577951308232, out.data(), 1);
+    auto bothWaysSame = [&](const std::vector<double>& y, const std::vector<double>& x) {
+        atan2ScaledBothWays(y.data(), 1, x.data(), 1, n / 2, 57.29577951308232, out.data(), 1);
         for (int k = 0; k < n; ++k)
-            if (!sameBits(out[k], std::atan2((*y)[k], x[k]) * 57.29577951308232)) return false;
-    }
+            if (!sameBits(out[k], std::atan2(y[k], x[k]) * 57.29577951308232)) return false;
+        return true;
+    };
+    if (!bothWaysSame(yPairs, xPairs) || !bothWaysSame(ys, xs)) return false;
     return true;
 }
 

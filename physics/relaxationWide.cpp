@@ -180,9 +180,10 @@ inline __m256d divideByMass(__m256d v, __m256d m) {
 }  // namespace
 
 // Adds, tension by tension in order, the pushes on A, then J, then B. The
-// joint's pair stays in a register while consecutive tensions share it
-// (any push on that ball goes to the register) and is written back when
-// the joint changes and at the end.
+// pairs of the latest joint and the latest A stay in registers while
+// consecutive tensions share them (any push on such a ball, B's too, goes
+// to its register; a ball is in at most one), and each is written back
+// when another ball takes its place and at the end.
 void tensionBlocksWide(const tensionBlock* blocks, const tensionSide* side, int count,
                        const armRecord* arms, double dt, double* shift) {
     int heldA = -1, heldJ = -1;
@@ -277,7 +278,9 @@ void tensionBlocksWide(const tensionBlock* blocks, const tensionSide* side, int 
 }
 
 // Lanes hold the links in the order 0, 2, 1, 3 (see measureArmsWide); the
-// per-link values are permuted to match.
+// per-link values are permuted to match. The pair of the latest first ball
+// stays in a register while consecutive links share it, as in the tension
+// kernel.
 void linkBlocksWide(const linkBlock* blocks, int count, const double* pos, double* shift) {
     const __m256d stiffness = _mm256_set1_pd(linkStiffness);
     int heldA = -1;
