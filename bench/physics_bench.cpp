@@ -112,6 +112,36 @@ void physicsFrame(benchmark::State& state) {
 }
 BENCHMARK(physicsFrame)->Apply(gridsAndThreads);
 
+// The steps of a frame that walk the whole figure, one at a time, on the
+// large grid in Play mode after one whole frame, on one thread and with the
+// physics' helper: where the time outside the relaxation passes goes.
+struct namedStep {
+    const char* name;
+    void (*run)(editorState& ed);
+};
+const namedStep wholeFigureSteps[] = {
+    {"activateBodies", [](editorState& ed) { ed.activateBodies(); }},
+    {"clampValues", [](editorState& ed) { ed.clampValues(); }},
+    {"updateEffectiveMasses", [](editorState& ed) { ed.updateEffectiveMasses(); }},
+    {"collisionPasses", [](editorState& ed) { ed.fig.collisionPasses(ed.frameInput()); }},
+    {"drawFigure", [](editorState& ed) { ed.drawFigure(); }},
+    {"removeStrayBalls", [](editorState& ed) { ed.removeStrayBalls(); }},
+};
+void wholeFigureStep(benchmark::State& state) {
+    const namedStep& step = wholeFigureSteps[state.range(0)];
+    state.SetLabel(step.name);
+    auto w = referenceFigure(static_cast<int>(state.range(1)), figures::largeGridSide);
+    w->io.clock += 16;
+    w->ed.runFrame();
+    for (auto _ : state) step.run(w->ed);
+}
+BENCHMARK(wholeFigureStep)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(wholeFigureSteps) - 1, 1), {1, 2}})
+    ->ArgNames({"step", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", least);
+
 // The twenty relaxation passes as plain ball-by-ball passes (the way before
 // the solver), for comparison with the solver below.
 void plainPasses(benchmark::State& state) {
