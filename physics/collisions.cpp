@@ -40,12 +40,12 @@ void figure::collideBallLink(ball* p, link* l, const ball* mainBall) {
     ++contactTests;
     ball* a = l->ballA;
     ball* b = l->ballB;
-    const double dx = nearZeroGuard(b->x - a->x);
-    const double dy = nearZeroGuard(b->y - a->y);
     // The band test first: it is the cheaper, and few links pass it.
     if (!insideBand(p->x, p->y, a->x, a->y, b->x, b->y)) return;
     double dist = lineDistance(p->x, p->y, a->x, a->y, b->x, b->y);
     if (!(dist < p->radius + l->width)) return;
+    const double dx = nearZeroGuard(b->x - a->x);
+    const double dy = nearZeroGuard(b->y - a->y);
 
     const double mP = massDivisor(p->effectiveMass);
     const double mA = massDivisor(a->effectiveMass);
