@@ -16,15 +16,13 @@
 
 #include "app/editorState.h"
 #include "editing/view.h"
+#include "physics/valueLimits.h"
 
 namespace tumbla {
 
 namespace {
 
 constexpr int mouseLeft = 1;
-constexpr double angleStrengthLowest = 0.10000000149011612;  // single-precision 0.1
-constexpr double angleStrengthHighest = 3000.0;
-constexpr double massLowest = 0.009999999776482582;  // single-precision 0.01
 
 // One step of a value row: up multiplies by the step, down divides by it.
 void stepValue(double& v, bool up) {
@@ -35,10 +33,10 @@ void stepValue(double& v, bool up) {
 }
 
 // Highest limit first, then lowest. True when the value changed.
-bool limit(double& v, double lowest, double highest) {
+bool limit(double& v, valueRange range) {
     const double was = v;
-    if (v > highest) v = highest;
-    if (v < lowest) v = lowest;
+    if (v > range.highest) v = range.highest;
+    if (v < range.lowest) v = range.lowest;
     return !(v == was || (v != v && was != was));
 }
 
@@ -257,20 +255,19 @@ void editorState::rebuildTensionsOf(const std::vector<ball*>& balls) {
 }
 
 void editorState::clampValues() {
-    limit(newAngleStrength, angleStrengthLowest, angleStrengthHighest);
-    limit(newBallSize, 1.0, 1000.0);
-    limit(newLinkWidth, 1.0, 1000.0);
-    limit(newBallMass, massLowest, 9999.0);
+    limit(newAngleStrength, angleStrengthRange);
+    limit(newBallSize, newSizeRange);
+    limit(newLinkWidth, newSizeRange);
+    limit(newBallMass, newMassRange);
     bool tensionsLimited = false;
-    for (tension* s : fig.allTensions)
-        tensionsLimited |= limit(s->strength, angleStrengthLowest, angleStrengthHighest);
+    for (tension* s : fig.allTensions) tensionsLimited |= limit(s->strength, angleStrengthRange);
     for (ball* b : fig.allBalls) {
-        limit(b->radius, 0.5, 1000.0);
-        limit(b->angleStrength, angleStrengthLowest, angleStrengthHighest);
-        limit(b->mass, massLowest, 100.0);
+        limit(b->radius, ballRadiusRange);
+        limit(b->angleStrength, angleStrengthRange);
+        limit(b->mass, ballMassRange);
     }
     bool linksLimited = false;
-    for (link* l : fig.allLinks) linksLimited |= limit(l->width, 0.5, 1000.0);
+    for (link* l : fig.allLinks) linksLimited |= limit(l->width, linkWidthRange);
     // Not a change of its own (it follows the change or the file that let
     // a value out of its limits), but the next snapshot must read it.
     if (linksLimited || tensionsLimited) noteValuesLimited(linksLimited, tensionsLimited);
