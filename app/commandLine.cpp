@@ -34,9 +34,9 @@ std::string editorHelp() {
     return "Usage: tumbla [OPTION]... [FILE]\n"
            "Build two-dimensional soft-body figures and play with them.\n"
            "\n"
-           "FILE, a figure file of any name, opens after the splash. Unsaved work of the\n"
-           "last session is then set aside beside the recovery file, under a name the\n"
-           "status line shows, instead of coming back.\n"
+           "FILE, a figure file of any name, opens after the splash. Unsaved work of\n"
+           "editors that no longer run is then set aside in the state folder, under a\n"
+           "name the status line shows, instead of coming back.\n"
            "\n"
            "      --help     show this help and exit\n"
            "      --version  show the version and exit\n";

@@ -99,14 +99,15 @@ public:
     struct recoveryKeeping {
         std::string folder;  // "" keeps nothing (the runner, unless asked)
         int periodMs = 30000;
-        bool active = false;         // the folder's recovery file is this session's to write and remove
+        bool active = false;         // this session keeps its work in its own recovery file
         bool onDisk = false;         // a recovery file of this session may be there
         bool writeSoon = false;      // a Play run has ended
         std::uint64_t writtenVersion = 0;
         int lastWriteAt = 0;
         figureMode modeBefore = figureMode::draw;
         recoveryWriter writer;
-        std::string path() const { return folder + "/recovery" + std::string(figureFileExtension); }
+        recoveryClaim claim;         // this editor's own recovery file, locked while it runs
+        const std::string& path() const { return claim.recoveryPath(); }
     } recovery;
 
     // A message on the status line, shown until the clock passes statusUntil.
@@ -258,6 +259,9 @@ public:
     bool restoreUnsavedWork(lastSession what = lastSession::restore);  // true when a figure returned
     void keepUnsavedWork();     // each frame: the background write when one is due
     void keepWorkOnQuit();      // just before the program ends
+    void endKeeping();          // the last write is done: the lock goes
+    recoveryFound restoreFrom(const orphanRecovery& orphan, std::string& why);
+    recoveryReading recoveryReadingOf(const std::string& path);  // progress and memory as a long read's
     sessionState currentSession() const;
 
     // --- Pausing, stepping and rewinding Play (playback/) ---

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,12 +54,27 @@ struct recoveryExtras {
 bool writeRecoveryFile(const figureSnapshot& figure, const sessionState& session, const std::string& path,
                        std::string& error);
 
-enum class recoveryFound { none, whole, damaged };
+enum class recoveryFound { none, whole, damaged, tooLarge, cancelled };
+
+// How a recovery file is read: the memory its recovery section may take,
+// and, every few megabytes, how far the read is (a fraction), which returns
+// false to cancel it.
+struct recoveryReading {
+    std::size_t memoryShare = std::size_t{1} << 30;
+    std::function<bool(double)> goesOn = [](double) { return true; };
+};
 
 // Checks the whole file and reads what it keeps besides the figure (which
-// the figure reader then reads). damaged: unreadable, cut short, changed or
-// not a recovery file at all; error says how.
-recoveryFound readRecoveryExtras(const std::string& path, recoveryExtras& extras, std::string& error);
+// the figure reader then reads), streaming it so that only the recovery
+// section is held. damaged: unreadable, cut short, changed, not a recovery
+// file at all, or holding a value the editor never writes; error says how.
+recoveryFound readRecoveryExtras(const std::string& path, recoveryExtras& extras, std::string& error,
+                                 const recoveryReading& how = {});
+
+// The figure a recovery file brought back holds only what the editor
+// itself holds: finite positions, and values within the limits the editor
+// keeps them in. False, with the first that is not, otherwise.
+bool recoveredFigureIsSound(const figure& f, std::string& why);
 
 // How often unsaved work is written in the background: 30 s, or
 // TUMBLA_AUTOSAVE_SECONDS (tests shorten it).
@@ -72,10 +88,64 @@ std::string defaultRecoveryFolder();
 // it cannot be made.
 bool makeFolders(const std::string& folder, std::string& error);
 
-// Renames a recovery file to a name of its own beside it, STEM-WHY-DATE-TIME
-// with the figure files' extension, never replacing anything; the new path,
-// or "" with the reason in error.
+// Renames a recovery file to a name of its own in its folder,
+// recovery-WHY-DATE-TIME with the figure files' extension, never replacing
+// anything; the new path, or "" with the reason in error.
 std::string setAside(const std::string& path, const std::string& why, std::string& error);
+
+// Every running editor keeps its unsaved work in a recovery file of its
+// own, recovery-PID-DATE-TIME.tumbla, and holds an advisory lock on the
+// lock file of the same name (.lock) while it runs. So two editors never
+// write, restore or remove each other's work, and a file whose lock no one
+// holds is the work of an editor that ended without removing it.
+class recoveryClaim {
+public:
+    recoveryClaim() = default;
+    recoveryClaim(const recoveryClaim&) = delete;
+    recoveryClaim& operator=(const recoveryClaim&) = delete;
+    ~recoveryClaim() { finish(); }
+
+    // Takes a name no other editor has in the folder and locks it. False,
+    // with the reason, when the lock file cannot be made; the recovery
+    // file's name is then still the one to try.
+    bool take(const std::string& folder, std::string& error);
+    bool held() const { return lockFd >= 0; }
+    const std::string& recoveryPath() const { return ownRecovery; }
+
+    // The program ends: the lock file goes (the recovery file, if one was
+    // written, stays for the next start), and the lock with it.
+    void finish();
+    // The lock goes as it does when the process dies, files left as they are.
+    void release();
+
+private:
+    int lockFd = -1;
+    std::string lockPath, ownRecovery;
+};
+
+// A recovery file no running editor holds, locked by this editor while it
+// reads it, sets it aside or takes it over; the lock file goes with it.
+class orphanRecovery {
+public:
+    orphanRecovery(std::string recoveryPath, std::string lockPath, int lockFd, std::int64_t modified)
+        : path(std::move(recoveryPath)), lock(std::move(lockPath)), fd(lockFd), modifiedNs(modified) {}
+    orphanRecovery(orphanRecovery&& other) noexcept;
+    orphanRecovery& operator=(orphanRecovery&& other) noexcept;
+    ~orphanRecovery();
+
+    std::string path;
+    std::string lock;  // "" for a file that never had one
+    int fd = -1;
+    std::int64_t modifiedNs = 0;
+};
+
+// The recovery files in the folder whose editors no longer run, newest
+// first, each locked; leftover lock files of such editors are removed.
+std::vector<orphanRecovery> findOrphanRecoveries(const std::string& folder);
+
+// Takes an orphan's file over as this editor's own recovery file. False,
+// with the reason, when it cannot be renamed.
+bool adoptRecovery(const orphanRecovery& orphan, const recoveryClaim& claim, std::string& error);
 
 // One background write or removal of the recovery file at a time. The job
 // is the writer's from start until finished() hands it back, so the

@@ -6,6 +6,7 @@
 // still unsaved. A figure that a file holds needs no recovery file: it goes.
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "app/editorState.h"
 
@@ -85,21 +86,111 @@ bool applyExtras(editorState& e, const recoveryExtras& x) {
     return true;
 }
 
-// A damaged recovery file is never deleted, nor written over: it is renamed
-// beside it, and when even that fails this session keeps its hands off it.
-void setAsideDamaged(editorState& e, const std::string& why) {
-    std::string error;
-    const std::string aside = setAside(e.recovery.path(), "damaged", error);
-    if (aside.empty()) {
-        e.recovery.active = false;
-        e.showStatus("The recovery file " + e.recovery.path() + " is damaged (" + why +
-                     ") and could not be set aside: " + error);
-    } else {
-        e.showStatus("The recovery file was damaged (" + why + "); it is kept as " + aside);
+std::string joined(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
+// What a start did with the recovery files it found, for the status line.
+struct startReport {
+    std::string restored;
+    std::vector<std::string> problems;  // damaged, too large, cancelled
+    std::vector<std::string> setAside;
+    std::string setAsideFailed;
+
+    std::string text(editorState::lastSession what) const {
+        std::vector<std::string> parts;
+        if (!restored.empty()) parts.push_back(restored);
+        if (!setAside.empty()) {
+            const bool one = setAside.size() == 1;
+            const std::string whose = what == editorState::lastSession::setAside
+                                          ? (one ? "the last session" : "the last sessions")
+                                          : (one ? "another session" : "other sessions");
+            parts.push_back("Unsaved work of " + whose + " was set aside as " + joined(setAside));
+        }
+        if (!setAsideFailed.empty()) parts.push_back(setAsideFailed);
+        parts.insert(parts.end(), problems.begin(), problems.end());
+        std::string message;
+        for (const std::string& part : parts) message += (message.empty() ? "" : ". ") + part;
+        return message;
     }
+};
+
+// A damaged recovery file is never deleted, nor written over: it is renamed
+// beside it, and when even that fails it stays where it is.
+void setAsideDamaged(const orphanRecovery& orphan, const std::string& why, startReport& report) {
+    std::string error;
+    const std::string aside = setAside(orphan.path, "damaged", error);
+    if (aside.empty())
+        report.problems.push_back("The recovery file " + orphan.path + " is damaged (" + why +
+                                  ") and could not be set aside: " + error);
+    else
+        report.problems.push_back("The recovery file was damaged (" + why + "); it is kept as " + aside);
+}
+
+// Work that is not brought back now waits under a name of its own, which
+// "Open" reads like any figure file.
+void setAsideWhole(const orphanRecovery& orphan, startReport& report) {
+    std::string error;
+    const std::string aside = setAside(orphan.path, "set-aside", error);
+    if (aside.empty())
+        report.setAsideFailed = "Unsaved work in " + orphan.path + " could not be set aside: " + error;
+    else
+        report.setAside.push_back(aside);
+}
+
+// A read that could not finish leaves the file for the next start.
+void leaveForLater(const orphanRecovery& orphan, recoveryFound found, const std::string& why, startReport& report) {
+    report.problems.push_back(found == recoveryFound::cancelled
+                                  ? "Restoring unsaved work was cancelled: it stays in " + orphan.path +
+                                        " for the next start"
+                                  : "Unsaved work in " + orphan.path + " could not be restored (" + why +
+                                        "): it stays there");
 }
 
 }  // namespace
+
+recoveryReading editorState::recoveryReadingOf(const std::string& path) {
+    recoveryReading how;
+    how.memoryShare = readMemoryShare();
+    const int startedAt = io.millisecs();
+    how.goesOn = [this, path, startedAt](double fraction) { return showReadProgress(path, fraction, startedAt); };
+    return how;
+}
+
+// The newest recovery file no running editor holds comes back, read as
+// "Open" reads a file and then given every field a figure file leaves out.
+recoveryFound editorState::restoreFrom(const orphanRecovery& orphan, std::string& why) {
+    recoveryExtras extras;
+    const recoveryFound found = readRecoveryExtras(orphan.path, extras, why, recoveryReadingOf(orphan.path));
+    if (found != recoveryFound::whole) return found;
+    // One undo step, back to the empty start.
+    noteFileChange();
+    std::string problem;
+    recoveryFound result = recoveryFound::whole;
+    if (!readFigureFile(readMode::replace, orphan.path, &problem)) {
+        why = problem;
+        result = problem == "cancelled"                                ? recoveryFound::cancelled
+                 : problem.find("memory") != std::string::npos ? recoveryFound::tooLarge
+                                                                       : recoveryFound::damaged;
+    } else if (!applyExtras(*this, extras)) {
+        why = "its figure does not match its recovery section";
+        result = recoveryFound::damaged;
+    } else if (!recoveredFigureIsSound(fig, why)) {
+        result = recoveryFound::damaged;
+    }
+    if (result == recoveryFound::whole) {
+        endFrameHistory();
+        return result;
+    }
+    fig.retireFigure();
+    fig.regroup();
+    currentFileName.clear();
+    mode = figureMode::draw;
+    dropUnchangedStep();
+    return result;
+}
 
 bool editorState::hasUnsavedWork() const {
     // An empty figure with no file is the one a start gives: nothing to keep.
@@ -120,50 +211,49 @@ sessionState editorState::currentSession() const {
 
 bool editorState::restoreUnsavedWork(lastSession what) {
     if (recovery.folder.empty()) return false;
-    recovery.active = true;
     recovery.lastWriteAt = io.millisecs();
-    std::string error;
-    if (!makeFolders(recovery.folder, error)) {
-        showStatus("Unsaved work cannot be kept: " + error);
+    recovery.active = true;
+    std::string error, claimError;
+    const bool folderMade = makeFolders(recovery.folder, error);
+    // Without its lock, every write still tries the editor's own name, and
+    // says why it fails.
+    if (!recovery.claim.take(recovery.folder, claimError) || !folderMade) {
+        showStatus("Unsaved work cannot be kept: " + (folderMade ? claimError : error));
         return false;
     }
-    recoveryExtras extras;
-    const recoveryFound found = readRecoveryExtras(recovery.path(), extras, error);
-    if (found == recoveryFound::none) return false;
-    if (found == recoveryFound::damaged) {
-        setAsideDamaged(*this, error);
-        return false;
-    }
-    if (what == lastSession::setAside) {
-        // Another file opens in its place; the work waits under a name of
-        // its own, which "Open" reads like any figure file.
-        const std::string aside = setAside(recovery.path(), "set-aside", error);
-        if (aside.empty()) {
-            recovery.active = false;
-            showStatus("Unsaved work of the last session could not be set aside: " + error);
-        } else {
-            showStatus("Unsaved work of the last session was set aside as " + aside);
+    startReport report;
+    bool restored = false;
+    for (orphanRecovery& orphan : findOrphanRecoveries(recovery.folder)) {
+        if (what == lastSession::setAside || restored) {
+            recoveryExtras extras;
+            // Damage is told apart from work set aside whole.
+            if (readRecoveryExtras(orphan.path, extras, error, recoveryReadingOf(orphan.path)) ==
+                recoveryFound::damaged)
+                setAsideDamaged(orphan, error, report);
+            else
+                setAsideWhole(orphan, report);
+            continue;
         }
-        return false;
+        std::string why;
+        const recoveryFound found = restoreFrom(orphan, why);
+        if (found == recoveryFound::damaged) setAsideDamaged(orphan, why, report);
+        if (found == recoveryFound::tooLarge || found == recoveryFound::cancelled)
+            leaveForLater(orphan, found, why, report);
+        if (found == recoveryFound::cancelled) escapeAnswered = true;
+        if (found != recoveryFound::whole) continue;
+        restored = true;
+        // The work is this editor's own from now on: its file takes the
+        // orphan's place, so no other start brings it back twice.
+        recovery.onDisk = adoptRecovery(orphan, recovery.claim, error);
+        recovery.writtenVersion = history.version;
+        recovery.modeBefore = mode;
+        report.restored = currentFileName.empty() ? "Unsaved work was restored"
+                                                  : "Unsaved work on " + currentFileName + " was restored";
+        if (!recovery.onDisk) report.problems.push_back("It could not be moved from " + orphan.path + ": " + error);
     }
-    // One undo step, back to the empty start.
-    noteFileChange();
-    if (!readFigureFile(readMode::replace, recovery.path()) || !applyExtras(*this, extras)) {
-        fig.retireFigure();
-        fig.regroup();
-        currentFileName.clear();
-        mode = figureMode::draw;
-        dropUnchangedStep();
-        setAsideDamaged(*this, "its figure does not match its recovery section");
-        return false;
-    }
-    endFrameHistory();
-    recovery.onDisk = true;
-    recovery.writtenVersion = history.version;
-    recovery.modeBefore = mode;
-    showStatus(currentFileName.empty() ? "Unsaved work was restored"
-                                       : "Unsaved work on " + currentFileName + " was restored");
-    return true;
+    const std::string message = report.text(what);
+    if (!message.empty()) showStatus(message);
+    return restored;
 }
 
 void editorState::keepUnsavedWork() {
@@ -191,7 +281,7 @@ void editorState::keepWorkOnQuit() {
     if (recovery.writer.wait(done)) takeResult(*this, done);
     recoveryWriter::job last;
     if (hasUnsavedWork()) {
-        if (history.version == recovery.writtenVersion && recovery.onDisk) return;
+        if (history.version == recovery.writtenVersion && recovery.onDisk) return endKeeping();
         recovery.writer.start(writeJob(*this));
     } else {
         recovery.writer.start(removeJob(*this));
@@ -201,6 +291,14 @@ void editorState::keepWorkOnQuit() {
     if (!last.ok && last.what == recoveryWriter::action::write)
         std::fprintf(stderr, "Tumbla Editor: unsaved work could not be kept in %s: %s\n", recovery.path().c_str(),
                      last.error.c_str());
+    endKeeping();
+}
+
+void editorState::endKeeping() {
+    // The lock goes with the program; what the recovery file holds now
+    // stays for the next start.
+    recovery.active = false;
+    recovery.claim.finish();
 }
 
 }  // namespace tumbla

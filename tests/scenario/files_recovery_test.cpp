@@ -6,7 +6,11 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 #include <thread>
+
+#include <zlib.h>
 
 #include "tests/scenario/editing_harness.h"
 #include "tests/unit/files_testing.h"
@@ -93,6 +97,9 @@ struct session {
         } catch (const processExit& e) {
             status = e.status;
         } catch (const killed&) {
+            // The end of the process ends its lock; its files stay as they are.
+            editor.recovery.writer.wait();
+            editor.recovery.claim.release();
             wasKilled = true;
         }
     }
@@ -126,10 +133,33 @@ std::string stateBytes(editorState& e) {
 
 bool writerIdle(editorState& e) { return !e.recovery.writer.busy() || e.recovery.writer.ready(); }
 
+// The recovery files of editors in a state folder, set-aside and damaged
+// ones left out, and every file there but the running editors' lock files.
+std::vector<std::string> recoveryFilesIn(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("recovery") && name.ends_with(".tumbla") && name.find("-set-aside-") == std::string::npos &&
+            name.find("-damaged-") == std::string::npos)
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+std::vector<std::string> filesBesideLocks(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() != ".lock") found.push_back(entry.path().string());
+    return found;
+}
+
 struct recovery : ::testing::Test {
     scratchFolder folder;
-    std::string recoveryFile() const { return folder / "recovery.tumbla"; }
-    bool recoveryExists() const { return std::filesystem::exists(recoveryFile()); }
+    // The one recovery file the editors left, "" when none or several.
+    std::string recoveryFile() const {
+        const std::vector<std::string> files = recoveryFilesIn(folder.path);
+        return files.size() == 1 ? files.front() : "";
+    }
+    bool recoveryExists() const { return !recoveryFilesIn(folder.path).empty(); }
 
     // Opens a sample through the "Open" dialog at the given frame.
     void openAt(session& s, int frame, const std::string& path) {
@@ -250,7 +280,7 @@ TEST_F(recovery, workIsKeptInTheBackgroundAndSurvivesAKill) {
     first.at(80, [&] {
         EXPECT_TRUE(eventually([&] { return recoveryExists() && writerIdle(first.editor); })) << "no write after its period";
     });
-    first.at(81, [&] { std::filesystem::remove(recoveryFile()); });
+    first.at(81, [&] { std::filesystem::remove(first.editor.recovery.path()); });
     first.key(82, keyP);
     first.key(90, keyP);  // the run ends: written at once, not a period later
     first.at(95, [&] { EXPECT_TRUE(eventually([&] { return recoveryExists(); })) << "no write after Play"; });
@@ -311,7 +341,8 @@ TEST_F(recovery, aDamagedRecoveryFileIsSetAside) {
             EXPECT_EQ(slurp(entry.path()), bytes);
         }
         EXPECT_EQ(asides, 1);
-        EXPECT_NE(slurp(state / "recovery.tumbla"), bytes);  // the new work's
+        EXPECT_NE(slurp(s.editor.recovery.path()), bytes);  // the new work's
+        EXPECT_EQ(recoveryFilesIn(state.path), std::vector<std::string>{s.editor.recovery.path()});
     }
 }
 
@@ -366,15 +397,16 @@ TEST_F(recovery, aFileGivenAtStartSetsTheLastSessionsWorkAside) {
         drawChain(first, 2);
         first.escape(12);
         first.run();
-        const std::string kept = slurp(state / "recovery.tumbla");
+        ASSERT_EQ(recoveryFilesIn(state.path).size(), 1u);
+        const std::string kept = slurp(recoveryFilesIn(state.path).front());
         ASSERT_FALSE(kept.empty());
 
         session second(state.path);
         second.file = file;
         std::string aside;
         second.at(1, [&] {
-            ASSERT_EQ(state.entries(), 1);
-            aside = std::filesystem::directory_iterator(state.path)->path().string();
+            ASSERT_EQ(filesBesideLocks(state.path).size(), 1u);
+            aside = filesBesideLocks(state.path).front();
             EXPECT_NE(aside.find("/recovery-set-aside-"), std::string::npos);
             EXPECT_TRUE(aside.ends_with(".tumbla"));
             EXPECT_EQ(slurp(aside), kept);
@@ -391,6 +423,102 @@ TEST_F(recovery, aFileGivenAtStartSetsTheLastSessionsWorkAside) {
         EXPECT_TRUE(second.editor.readFigureFile(readMode::replace, aside));
         EXPECT_EQ(second.editor.fig.allBalls.size(), 3u);
     }
+}
+
+// A recovery file whose checksum holds but whose values the editor never
+// writes is damaged: set aside, never taken as it is.
+TEST_F(recovery, valuesTheEditorNeverWritesMarkTheFileDamaged) {
+    session maker(folder.path);
+    drawChain(maker, 2);
+    maker.escape(12);
+    maker.run();
+    ASSERT_FALSE(recoveryFile().empty());
+    const std::string good = slurp(recoveryFile());
+    std::filesystem::remove(recoveryFile());
+
+    // The file with one line replaced: the first starting with `starts`, or
+    // the one `after` lines below it, and its checksum made anew.
+    auto changed = [&](const std::string& starts, int after, const std::string& line) {
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < good.size();) {
+            const std::size_t end = good.find("\r\n", at);
+            lines.push_back(good.substr(at, end - at));
+            at = end + 2;
+        }
+        lines.pop_back();  // the checksum's
+        auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(starts); });
+        EXPECT_NE(found, lines.end()) << starts;
+        if (found != lines.end()) *(found + after) = line;
+        std::string text;
+        for (const std::string& l : lines) text += l + "\r\n";
+        char check[32];
+        std::snprintf(check, sizeof check, "check %08X\r\n",
+                      static_cast<unsigned>(crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size())));
+        return text + check;
+    };
+    const std::string view = " 1.0000000000000000 0.0000000000000000 350.00000000000000";
+    const std::string edges = " -390.00000000000000 390.00000000000000 0.0000000000000000 700.00000000000000";
+    const std::string motion = "b 1 0.0000000000000000 0.0000000000000000 -290.00000000000000 300.00000000000000";
+    const std::string screen = " 100.00000000000000 300.00000000000000 20.000000000000000";
+    struct hostile {
+        std::string what, starts;
+        int after;
+        std::string line;
+    };
+    const std::vector<hostile> cases = {
+        {"a jump state past the largest integer", "jump ", 0, "jump 2147483647"},
+        {"a jump state the step never gives", "jump ", 0, "jump 2"},
+        {"a jump state below the jump's count", "jump ", 0, "jump -6"},
+        {"a zoom of NaN", "view ", 0, "view nan 0.0 350.0" + edges},
+        {"a zoom of 0", "view ", 0, "view 0.0 0.0 350.0" + edges},
+        {"a negative zoom", "view ", 0, "view -5.0 0.0 350.0" + edges},
+        {"a zoom of 1e308", "view ", 0, "view 1e308 0.0 350.0" + edges},
+        {"an infinite view centre", "view ", 0, "view 1.0 inf 350.0" + edges},
+        {"an inverted view", "view ", 0, "view" + view + " 390.0 -390.0 0.0 700.0"},
+        {"a NaN velocity", "b 1 ", 0, "b 1 nan 0.0 -290.0 300.0" + screen},
+        {"an infinite velocity", "b 1 ", 0, "b 1 0.0 inf -290.0 300.0" + screen},
+        {"a velocity of 1e308", "b 1 ", 0, "b 1 1e308 0.0 -290.0 300.0" + screen},
+        {"a previous position of 1e308", "b 1 ", 0, "b 1 0.0 0.0 1e308 300.0" + screen},
+        {"a NaN screen radius", "b 1 ", 0, motion + " 100.0 300.0 nan"},
+        {"a file name with a NUL", "file", 0, "file /tmp/a%00b.tumbla"},
+        {"a file name with a line end", "file", 0, "file /tmp/a%0Ab.tumbla"},
+        {"a negative radius", "New Ball", 5, "-5"},
+        {"a radius of 1e308", "New Ball", 5, "1e308"},
+        {"a mass of 0", "New Ball", 2, "0"},
+        {"a position of 1e200", "New Ball", 3, "1e200"},
+    };
+    for (const hostile& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratchFolder state;
+        const std::string bytes = changed(c.starts, c.after, c.line);
+        spill(state / "recovery.tumbla", bytes);
+        session s(state.path);
+        s.at(1, [&] {
+            EXPECT_TRUE(s.editor.fig.allBalls.empty());
+            EXPECT_EQ(s.editor.zoom, 1.0);
+            EXPECT_EQ(s.editor.fig.jumpState, 0);
+            EXPECT_NE(s.editor.statusMessage.find("damaged"), std::string::npos) << s.editor.statusMessage;
+        });
+        s.at(2, [&] { s.io.pressKey(keyP); });
+        s.escape(4);
+        s.run();
+        EXPECT_EQ(s.status, 0);
+        const std::vector<std::string> left = filesBesideLocks(state.path);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_NE(left.front().find("-damaged-"), std::string::npos);
+        EXPECT_EQ(slurp(left.front()), bytes);
+    }
+    // The same edit with the editor's own values comes back: the edits
+    // above are damage, not the way they were made.
+    scratchFolder state;
+    spill(state / "recovery.tumbla", changed("jump ", 0, "jump -5"));
+    session s(state.path);
+    s.at(1, [&] {
+        EXPECT_EQ(s.editor.fig.allBalls.size(), 3u);
+        EXPECT_EQ(s.editor.fig.jumpState, -5);
+    });
+    s.escape(2);
+    s.run();
 }
 
 // A file given by a relative name shows as given; unsaved work on it comes
@@ -430,6 +558,148 @@ TEST_F(recovery, anUnwritableStateFolderGivesAMessage) {
     s.run();
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.editor.fig.allBalls.size(), 3u);
+}
+
+// An editor that runs beside others on one state folder, a frame at a
+// time: started as the program starts after its splash, drawn in with
+// clicks, and ended by a quit or a kill.
+struct liveEditor {
+    headlessPlatform io;
+    editorState editor{io};
+
+    explicit liveEditor(const std::string& folder, int autosaveMs = 30000) {
+        prepareHeadlessEditor(editor, io, 1);
+        editor.recovery.folder = folder;
+        editor.recovery.periodMs = autosaveMs;
+        editor.restoreUnsavedWork();
+        frames(1);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            io.clock += 16;
+            editor.runFrame();
+        }
+    }
+    void place(int balls) {
+        for (int i = 0; i < balls; ++i) {
+            io.movePointer(100 + 60 * i, 300);
+            io.pressButton(1);
+            frames(1);
+            io.releaseButton(1);
+            frames(1);
+        }
+    }
+    // Frames until the background write has kept everything.
+    void autosaved() {
+        EXPECT_TRUE(eventually([&] {
+            frames(1);
+            return editor.recovery.onDisk && editor.recovery.writtenVersion == editor.history.version &&
+                   !editor.recovery.writer.busy();
+        }));
+    }
+    void quit() { editor.keepWorkOnQuit(); }
+    void kill() {
+        editor.recovery.writer.wait();
+        editor.recovery.claim.release();
+    }
+};
+
+std::size_t ballsIn(const std::string& path) {
+    std::size_t n = 0;
+    std::istringstream lines(slurp(path));
+    for (std::string line; std::getline(lines, line);) n += line.starts_with("New Ball");
+    return n;
+}
+
+// Two editors on one state folder: whatever the order in which they start,
+// change, quit or are killed, each one's work can be brought back whole, and
+// no editor reads, restores, moves or removes the file of one still running.
+TEST_F(recovery, twoEditorsNeverLoseOrMixEachOthersWork) {
+    struct twoEditors {
+        std::string story;
+        std::function<void(const std::string&)> run;
+        std::multiset<std::size_t> kept;  // the ball counts of the work to come back
+    };
+    const std::vector<twoEditors> cases = {
+        {"B unchanged; A quits, then B",
+         [](const std::string& f) {
+             liveEditor a(f), b(f);
+             a.place(3);
+             a.quit();
+             b.quit();
+         },
+         {3}},
+        {"both changed; A quits, then B",
+         [](const std::string& f) {
+             liveEditor a(f), b(f);
+             a.place(3);
+             b.place(1);
+             a.quit();
+             b.quit();
+         },
+         {3, 1}},
+        {"both changed; B quits, then A",
+         [](const std::string& f) {
+             liveEditor a(f), b(f);
+             a.place(3);
+             b.place(1);
+             b.quit();
+             a.quit();
+         },
+         {3, 1}},
+        {"B starts after A's autosave; A is killed; B quits",
+         [](const std::string& f) {
+             liveEditor a(f, 100);
+             a.place(3);
+             a.autosaved();
+             const std::string aFile = slurp(a.editor.recovery.path());
+             liveEditor b(f);
+             EXPECT_TRUE(b.editor.fig.allBalls.empty()) << "B took A's work while A ran";
+             EXPECT_EQ(slurp(a.editor.recovery.path()), aFile);
+             a.kill();
+             b.place(1);
+             b.quit();
+         },
+         {3, 1}},
+        {"a third start while both run, both autosaved",
+         [](const std::string& f) {
+             liveEditor a(f, 100), b(f, 100);
+             a.place(3);
+             b.place(1);
+             a.autosaved();
+             b.autosaved();
+             {
+                 liveEditor c(f);
+                 EXPECT_TRUE(c.editor.fig.allBalls.empty()) << "a running editor's work was restored";
+                 EXPECT_EQ(c.editor.statusMessage, "");
+                 c.quit();
+             }
+             EXPECT_TRUE(std::filesystem::exists(a.editor.recovery.path()));
+             EXPECT_TRUE(std::filesystem::exists(b.editor.recovery.path()));
+             b.kill();
+             a.kill();
+         },
+         {3, 1}},
+    };
+    for (const twoEditors& c : cases) {
+        SCOPED_TRACE(c.story);
+        scratchFolder state;
+        c.run(state.path);
+        // The next start brings the newest work back and sets the rest
+        // aside, naming it.
+        liveEditor next(state.path);
+        std::multiset<std::size_t> found;
+        if (!next.editor.fig.allBalls.empty()) found.insert(next.editor.fig.allBalls.size());
+        for (const std::string& file : filesBesideLocks(state.path)) {
+            if (file == next.editor.recovery.path()) continue;
+            EXPECT_NE(file.find("-set-aside-"), std::string::npos) << file;
+            EXPECT_NE(next.editor.statusMessage.find(file), std::string::npos) << next.editor.statusMessage;
+            found.insert(ballsIn(file));
+        }
+        EXPECT_EQ(found, c.kept);
+        EXPECT_FALSE(next.editor.fig.allBalls.empty()) << "nothing was restored";
+        next.quit();
+    }
 }
 
 }  // namespace

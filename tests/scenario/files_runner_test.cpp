@@ -71,7 +71,8 @@ TEST(filesRunner, openWithARecoveryFolderSetsUnsavedWorkAside) {
     scratchFolder state, folder;
     spill(folder / "place-and-quit", "1 mouse-move 100 300\n1 button-down 1\n2 button-up 1\n5 quit\n");
     ASSERT_EQ(runRunner({"--recovery-folder", state.path, "--script", folder / "place-and-quit", "--frames", "10"}), 0);
-    const std::string kept = slurp(state / "recovery.tumbla");
+    ASSERT_EQ(state.entries(), 1);  // the runner's own recovery file, its lock gone with it
+    const std::string kept = slurp(std::filesystem::directory_iterator(state.path)->path());
     ASSERT_FALSE(kept.empty());
     const std::string out = folder / "out.tumbla";
     EXPECT_EQ(runRunner({"--recovery-folder", state.path, "--open", fixturePath("twoBalls.tumbla"), "--frames", "0",

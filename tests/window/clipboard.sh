@@ -89,8 +89,8 @@ xdotool keydown Escape
 waitForExit 5
 xdotool keyup Escape 2> /dev/null || true
 [ "$status" -eq 0 ] || fail "Escape ended the second editor with status $status"
-recovery="$WORK/second/tumbla/recovery.tumbla"
-[ -f "$recovery" ] || fail "the second editor kept no unsaved work"
+recovery=$(find "$WORK/second/tumbla" -maxdepth 1 -name 'recovery-[0-9]*.tumbla')
+[ -n "$recovery" ] && [ -f "$recovery" ] || fail "the second editor kept no unsaved work"
 [ "$(grep -c '^New Ball ' "$recovery")" = 2 ] || fail "the second editor's figure is not the two pasted balls"
 [ "$(grep -c '^New Link ' "$recovery")" = 1 ] || fail "the pasted link is missing"
 

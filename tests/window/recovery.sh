@@ -8,7 +8,12 @@ source "$(dirname "$0")/windowTest.bash"
 underXvfb "$@"
 command -v zenity > /dev/null || fail "zenity is missing: run scripts/setup.sh"
 
-recovery="$XDG_STATE_HOME/tumbla/recovery.tumbla"
+# Each editor keeps its work in a recovery file of its own.
+recoveryFiles() { find "$XDG_STATE_HOME/tumbla" -maxdepth 1 -name 'recovery-[0-9]*.tumbla' 2> /dev/null; }
+oneRecoveryFile() {
+    recovery=$(recoveryFiles)
+    [ -n "$recovery" ] && [ "$(echo "$recovery" | wc -l)" = 1 ] || fail "$1: recovery files: '${recovery}'"
+}
 
 startAndLeaveSplash() {
     startEditor "$BUILD/tumbla"
@@ -36,7 +41,7 @@ xdotool mousemove --window "$wid" 900 315
 ballShown "after the click"
 captionIs "*Tumbla Editor 55 - "
 escapeAndWait
-[ -f "$recovery" ] || fail "Escape with unsaved work left no recovery file"
+oneRecoveryFile "after Escape with unsaved work"
 
 startAndLeaveSplash
 ballShown "after the start that restored the work"
@@ -44,7 +49,7 @@ captionIs "*Tumbla Editor 55 - "
 escapeAndWait
 
 # Draw, Play, kill -9 after the autosave period: the figure is back.
-rm -f "$recovery"
+rm -f $(recoveryFiles)
 TUMBLA_AUTOSAVE_SECONDS=1 startAndLeaveSplash
 shotUntil 5 140 300 "120 120 120"
 for x in 300 400 500; do
@@ -57,7 +62,7 @@ sleep 2.5
 kill -9 "$editorPid"
 wait "$editorPid" 2> /dev/null || true
 editorPid=""
-[ -f "$recovery" ] || fail "no recovery file after the autosave period"
+oneRecoveryFile "after the autosave period"
 # Written in Play, from the running figure (the free balls may have fallen
 # out of the world by then; the main ball stays).
 tr -d '\r' < "$recovery" | grep -qx "mode play" || fail "the recovery file was not written during Play"
@@ -73,7 +78,8 @@ sleep 0.1
 xdotool keyup ctrl
 captionIs "Tumbla Editor 55 - "
 escapeAndWait
-[ ! -e "$recovery" ] || fail "quitting with nothing unsaved left the recovery file"
+[ -z "$(recoveryFiles)" ] || fail "quitting with nothing unsaved left the recovery file"
+[ -z "$(find "$XDG_STATE_HOME/tumbla" -name '*.lock')" ] || fail "lock files were left behind"
 
 # "Save As" onto an existing file: the dialog asks, and only a yes replaces it.
 mkdir -p "$WORK/figs"
