@@ -13,6 +13,8 @@
 #include <zlib.h>
 
 #include "tests/scenario/editing_harness.h"
+#include "tests/support/editorFigures.h"
+#include "tests/support/figures.h"
 #include "tests/unit/files_testing.h"
 
 namespace tumbla::fixtures {
@@ -174,6 +176,57 @@ struct recovery : ::testing::Test {
         s.clickAt(frame + 6, 300, 300);
     }
 };
+
+// An editor that runs beside others on one state folder, a frame at a
+// time: started as the program starts after its splash, drawn in with
+// clicks, and ended by a quit or a kill.
+struct liveEditor {
+    headlessPlatform io;
+    editorState editor{io};
+
+    explicit liveEditor(const std::string& folder, int autosaveMs = 30000) {
+        prepareHeadlessEditor(editor, io, 1);
+        editor.recovery.folder = folder;
+        editor.recovery.periodMs = autosaveMs;
+        editor.restoreUnsavedWork();
+        frames(1);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            io.clock += 16;
+            editor.runFrame();
+        }
+    }
+    void place(int balls) {
+        for (int i = 0; i < balls; ++i) {
+            io.movePointer(100 + 60 * i, 300);
+            io.pressButton(1);
+            frames(1);
+            io.releaseButton(1);
+            frames(1);
+        }
+    }
+    // Frames until the background write has kept everything.
+    void autosaved() {
+        EXPECT_TRUE(eventually([&] {
+            frames(1);
+            return editor.recovery.onDisk && editor.recovery.writtenVersion == editor.history.version &&
+                   !editor.recovery.writer.busy();
+        }));
+    }
+    void quit() { editor.keepWorkOnQuit(); }
+    void kill() {
+        editor.recovery.writer.wait();
+        editor.recovery.claim.release();
+    }
+};
+
+std::size_t ballsIn(const std::string& path) {
+    std::size_t n = 0;
+    std::istringstream lines(slurp(path));
+    for (std::string line; std::getline(lines, line);) n += line.starts_with("New Ball");
+    return n;
+}
 
 // Quit in Play, start again: what returns is the figure, view, mode and name
 // to the bit, and it plays on exactly as the first run would have.
@@ -521,6 +574,83 @@ TEST_F(recovery, valuesTheEditorNeverWritesMarkTheFileDamaged) {
     s.run();
 }
 
+// A clock that runs fast (every reading some milliseconds later), and a
+// user who presses Escape once the progress has been shown a few times.
+struct slowDiskPlatform : headlessPlatform {
+    int escapeAfterPresents = -1;
+    int msPerReading = 50;
+    int millisecs() override { return clock += msPerReading; }
+    void present() override {
+        headlessPlatform::present();
+        if (presents == escapeAfterPresents) pressKey(keyEscape);
+    }
+};
+
+// A large recovery file is read as a long "Open" is: its progress shown,
+// Escape cancelling it, within the read's memory share. Work that cannot
+// come back now stays where it is for the next start, neither damaged nor
+// set aside.
+TEST_F(recovery, aLargeRecoveryFileShowsItsProgressAndCanWait) {
+    {
+        liveEditor maker(folder.path);
+        figures::gridSpec g;
+        g.rows = 100;
+        g.columns = 150;
+        figures::addGrid(maker.editor, g);
+        figures::finish(maker.editor);
+        maker.editor.noteChange();
+        maker.editor.endFrameHistory();
+        maker.quit();
+    }
+    const std::string file = recoveryFile();
+    ASSERT_GT(std::filesystem::file_size(file), std::size_t{9} << 20);
+    const std::string bytes = slurp(file);
+    // The recovery section is read in three parts of the file, each
+    // reading the clock once: only a slow one shows its progress there.
+    struct start {
+        std::string what;
+        int msPerReading, escapeAfterPresents;
+        std::size_t memory;
+        std::string says;
+    };
+    const std::vector<start> starts = {
+        {"cancelled while its recovery section is read", 400, 2, 0, "cancelled"},
+        {"cancelled while its figure is read", 50, 6, 0, "cancelled"},
+        {"too large for the read's memory", 50, -1, std::size_t{2} << 20, "too large"},
+        {"read to the end", 50, -1, 0, "was restored"},
+    };
+    for (const start& s : starts) {
+        SCOPED_TRACE(s.what);
+        slowDiskPlatform io;
+        editorState editor(io);
+        prepareHeadlessEditor(editor, io, 1);
+        editor.recovery.folder = folder.path;
+        editor.readBudget = s.memory;
+        io.escapeAfterPresents = s.escapeAfterPresents;
+        io.msPerReading = s.msPerReading;
+        const bool restored = editor.restoreUnsavedWork();
+        if (s.msPerReading == 400) {
+            EXPECT_EQ(io.presents, 2) << "the figure's read began";
+        }
+        EXPECT_EQ(restored, s.says == "was restored");
+        EXPECT_NE(editor.statusMessage.find(s.says), std::string::npos) << editor.statusMessage;
+        bool shown = false;
+        for (const drawCall& c : io.calls) shown |= c.text.starts_with("Reading " + file);
+        EXPECT_EQ(shown, s.memory == 0) << "progress";
+        if (restored) {
+            EXPECT_EQ(editor.fig.allBalls.size(), 15000u);
+            EXPECT_EQ(slurp(editor.recovery.path()), bytes);
+            editor.keepWorkOnQuit();
+        } else {
+            EXPECT_TRUE(editor.fig.allBalls.empty());
+            EXPECT_EQ(slurp(file), bytes) << "the work did not wait where it was";
+            EXPECT_EQ(recoveryFilesIn(folder.path), std::vector<std::string>{file});
+            editor.keepWorkOnQuit();
+            EXPECT_EQ(filesBesideLocks(folder.path), std::vector<std::string>{file});
+        }
+    }
+}
+
 // A file given by a relative name shows as given; unsaved work on it comes
 // back under its whole path, so a start from another folder saves it where
 // it is.
@@ -558,57 +688,6 @@ TEST_F(recovery, anUnwritableStateFolderGivesAMessage) {
     s.run();
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.editor.fig.allBalls.size(), 3u);
-}
-
-// An editor that runs beside others on one state folder, a frame at a
-// time: started as the program starts after its splash, drawn in with
-// clicks, and ended by a quit or a kill.
-struct liveEditor {
-    headlessPlatform io;
-    editorState editor{io};
-
-    explicit liveEditor(const std::string& folder, int autosaveMs = 30000) {
-        prepareHeadlessEditor(editor, io, 1);
-        editor.recovery.folder = folder;
-        editor.recovery.periodMs = autosaveMs;
-        editor.restoreUnsavedWork();
-        frames(1);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            io.clock += 16;
-            editor.runFrame();
-        }
-    }
-    void place(int balls) {
-        for (int i = 0; i < balls; ++i) {
-            io.movePointer(100 + 60 * i, 300);
-            io.pressButton(1);
-            frames(1);
-            io.releaseButton(1);
-            frames(1);
-        }
-    }
-    // Frames until the background write has kept everything.
-    void autosaved() {
-        EXPECT_TRUE(eventually([&] {
-            frames(1);
-            return editor.recovery.onDisk && editor.recovery.writtenVersion == editor.history.version &&
-                   !editor.recovery.writer.busy();
-        }));
-    }
-    void quit() { editor.keepWorkOnQuit(); }
-    void kill() {
-        editor.recovery.writer.wait();
-        editor.recovery.claim.release();
-    }
-};
-
-std::size_t ballsIn(const std::string& path) {
-    std::size_t n = 0;
-    std::istringstream lines(slurp(path));
-    for (std::string line; std::getline(lines, line);) n += line.starts_with("New Ball");
-    return n;
 }
 
 // Two editors on one state folder: whatever the order in which they start,
