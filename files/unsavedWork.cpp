@@ -95,9 +95,8 @@ std::string joined(const std::vector<std::string>& names) {
 // What a start did with the recovery files it found, for the status line.
 struct startReport {
     std::string restored;
-    std::vector<std::string> problems;  // damaged, too large, cancelled
+    std::vector<std::string> problems;  // damaged, too large, cancelled, not set aside
     std::vector<std::string> setAside;
-    std::string setAsideFailed;
 
     std::string text(editorState::lastSession what) const {
         std::vector<std::string> parts;
@@ -109,7 +108,6 @@ struct startReport {
                                           : (one ? "another session" : "other sessions");
             parts.push_back("Unsaved work of " + whose + " was set aside as " + joined(setAside));
         }
-        if (!setAsideFailed.empty()) parts.push_back(setAsideFailed);
         parts.insert(parts.end(), problems.begin(), problems.end());
         std::string message;
         for (const std::string& part : parts) message += (message.empty() ? "" : ". ") + part;
@@ -135,7 +133,7 @@ void setAsideWhole(const orphanRecovery& orphan, startReport& report) {
     std::string error;
     const std::string aside = setAside(orphan.path, "set-aside", error);
     if (aside.empty())
-        report.setAsideFailed = "Unsaved work in " + orphan.path + " could not be set aside: " + error;
+        report.problems.push_back("Unsaved work in " + orphan.path + " could not be set aside: " + error);
     else
         report.setAside.push_back(aside);
 }
@@ -170,6 +168,8 @@ recoveryFound editorState::restoreFrom(const orphanRecovery& orphan, std::string
     std::string problem;
     recoveryFound result = recoveryFound::whole;
     if (!readFigureFile(readMode::replace, orphan.path, &problem)) {
+        // Besides a cancel, Open's reasons that are no damage of the file
+        // are the two of memory.
         why = problem;
         result = problem == "cancelled"                                ? recoveryFound::cancelled
                  : problem.find("memory") != std::string::npos ? recoveryFound::tooLarge
