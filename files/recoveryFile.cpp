@@ -250,7 +250,7 @@ public:
         const std::uint64_t checked = size - checkLineSize;
         std::string chunk(std::min<std::uint64_t>(chunkSize, checked), '\0');
         std::uint64_t at = 0;
-        std::string carry;  // the end of the last chunk, where a section line may begin
+        std::string carry;  // the end of the last piece, where a section line may begin
         bool inSection = false;
         while (at < checked) {
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), checked - at));
@@ -260,14 +260,7 @@ public:
             if (inSection) {
                 section.append(piece);
             } else {
-                const std::string joined = carry + std::string(piece);
-                const std::size_t found = joined.find(sectionStart());
-                if (found != std::string::npos) {
-                    inSection = true;
-                    section.assign(joined, found + 2);
-                } else {
-                    carry = joined.substr(joined.size() - std::min(joined.size(), sectionStart().size() - 1));
-                }
+                inSection = startSection(carry, piece, section);
             }
             if (section.size() > how.memoryShare) return recoveryFound::tooLarge;
             at += want;
@@ -292,6 +285,30 @@ private:
     static const std::string& sectionStart() {
         static const std::string line = "\r\n" + std::string(sectionLine) + "\r\n";
         return line;
+    }
+
+    // Looks for the section line in the next piece of the file, and across
+    // its start, where the line may begin in the end of the last piece
+    // (carry). Once found, the section starts at its line; until then the
+    // piece's end is carried to the next.
+    static bool startSection(std::string& carry, std::string_view piece, std::string& section) {
+        const std::string& line = sectionStart();
+        const std::string edge = carry + std::string(piece.substr(0, std::min(piece.size(), line.size() - 1)));
+        if (const std::size_t found = edge.find(line); found != std::string::npos) {
+            section.assign(edge, found + 2).append(piece.substr(edge.size() - carry.size()));
+            return true;
+        }
+        // Most of a recovery file is its figure, in short lines: a search
+        // that skips ahead keeps the look for the section as fast as the read.
+        static const std::boyer_moore_horspool_searcher searcher(line.begin(), line.end());
+        const auto found = std::search(piece.begin(), piece.end(), searcher);
+        if (found != piece.end()) {
+            section.assign(found + 2, piece.end());
+            return true;
+        }
+        carry += piece.substr(piece.size() - std::min(piece.size(), line.size() - 1));
+        if (carry.size() > line.size() - 1) carry.erase(0, carry.size() - (line.size() - 1));
+        return false;
     }
 
     bool readAt(char* into, std::size_t want, std::uint64_t from, std::string& error) {
