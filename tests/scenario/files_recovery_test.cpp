@@ -10,6 +10,9 @@
 #include <sstream>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "tests/scenario/editing_harness.h"
@@ -779,6 +782,59 @@ TEST_F(recovery, twoEditorsNeverLoseOrMixEachOthersWork) {
         EXPECT_FALSE(next.editor.fig.allBalls.empty()) << "nothing was restored";
         next.quit();
     }
+}
+
+// A runner started as its own process, ended with SIGKILL when the test is
+// done with it.
+struct runnerProcess {
+    pid_t pid = -1;
+    explicit runnerProcess(const std::vector<std::string>& args) {
+        const std::string program = std::string(TUMBLA_BINARY_DIR) + "/tumbla-run";
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            setenv("TUMBLA_AUTOSAVE_SECONDS", "1", 1);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    void kill() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ~runnerProcess() { kill(); }
+};
+
+// The lock holds between processes: while a runner that has kept its work
+// runs, another editor's start leaves its file alone; once it is killed,
+// the next start brings its work back.
+TEST_F(recovery, aRunningProgramsWorkIsLeftAloneUntilItEnds) {
+    spill(folder / "place", "1 mouse-move 100 300\n1 button-down 1\n2 button-up 1\n");
+    const std::string state = folder / "state";
+    std::filesystem::create_directory(state);
+    runnerProcess runner({"--recovery-folder", state, "--script", folder / "place", "--frames", "2000000000"});
+    ASSERT_GT(runner.pid, 0);
+    ASSERT_TRUE(eventually([&] { return recoveryFilesIn(state).size() == 1; })) << "the runner kept no work";
+    const std::string kept = recoveryFilesIn(state).front();
+    const std::string bytes = slurp(kept);
+    {
+        liveEditor other(state);
+        EXPECT_TRUE(other.editor.fig.allBalls.empty());
+        other.place(2);
+        other.quit();
+    }
+    EXPECT_EQ(slurp(kept), bytes);
+    runner.kill();
+    liveEditor next(state);
+    std::multiset<std::size_t> found{next.editor.fig.allBalls.size()};
+    for (const std::string& file : filesBesideLocks(state))
+        if (file != next.editor.recovery.path()) found.insert(ballsIn(file));
+    EXPECT_EQ(found, (std::multiset<std::size_t>{1, 2}));
+    next.quit();
 }
 
 }  // namespace
