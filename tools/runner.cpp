@@ -127,7 +127,9 @@ bool parseScript(const std::string& text, std::vector<scriptEvent>& events, std:
 void applyEvent(headlessPlatform& io, const scriptEvent& event) {
     if (event.name == "key-down") io.pressKey(event.a);
     else if (event.name == "key-up") io.releaseKey(event.a);
-    else if (event.name == "mouse-move") io.movePointer(event.a, event.b);
+    // A real pointer reports a place on the window, whatever the hand does.
+    else if (event.name == "mouse-move")
+        io.movePointer(std::clamp(event.a, 0, io.windowW - 1), std::clamp(event.b, 0, io.windowH - 1));
     else if (event.name == "button-down") io.pressButton(event.a);
     else if (event.name == "button-up") io.releaseButton(event.a);
     else if (event.name == "wheel") io.turnWheel(event.a);
