@@ -149,6 +149,8 @@ bool editorState::restoreUnsavedWork(lastSession what) {
     // One undo step, back to the empty start.
     noteFileChange();
     if (!readFigureFile(readMode::replace, recovery.path()) || !applyExtras(*this, extras)) {
+        // A quit cut the read short: the file is whole, for the next start.
+        if (quitPending) return recovery.active = false;
         fig.retireFigure();
         fig.regroup();
         currentFileName.clear();

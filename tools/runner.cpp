@@ -114,6 +114,8 @@ bool parseScript(const std::string& text, std::vector<scriptEvent>& events, std:
             if (!wantInts(1)) return fail("bad wheel steps");
         } else if (name == "quit") {
             if (!rest.empty()) return fail("quit takes no arguments");
+        } else if (name == "signal") {
+            if (rest.size() != 1 || !quitSignalNamed(rest[0], event.signal)) return fail("bad signal name");
         } else {
             return fail("unknown event");
         }
@@ -135,6 +137,7 @@ void applyEvent(headlessPlatform& io, const scriptEvent& event) {
     else if (event.name == "wheel") io.turnWheel(event.a);
     else if (event.name == "resize") io.resizeWindow(event.a, event.b);
     else if (event.name == "quit") io.quit = true;
+    else if (event.name == "signal") raiseQuitSignal(event.signal);
     else if (event.name == "dialog") io.dialogAnswers.push_back(event.cancel ? "" : event.path);
     else if (event.name == "clipboard") io.clipboard = event.path;
 }
