@@ -143,9 +143,7 @@ bool sdlPlatform::openWindow(int w, int h) {
     }
     if (!renderer.init(gl, openError)) return false;
     SDL_GL_SetSwapInterval(1);  // no vsync on some displays: the frame pacing still caps the rate
-    width = w;
-    height = h;
-    fitViewport();
+    followWindowSize();
     SDL_ShowCursor(SDL_ENABLE);
     SDL_StopTextInput();
     return true;
@@ -153,9 +151,18 @@ bool sdlPlatform::openWindow(int w, int h) {
 
 std::string sdlPlatform::windowError() { return openError; }
 
-// The frame's window pixels map one to one onto the window's drawable
-// pixels, whatever size the window has now.
-void sdlPlatform::fitViewport() {
+// The size the window really has. SDL takes a full-screen request as done
+// and reports the screen's size at once, and a request to leave it as the
+// end of a change it never saw happen; with no window manager to carry the
+// request out, the window keeps its size all the while. So on X the size is
+// the server's; the frame's window pixels map one to one onto the window's
+// pixels, whatever size it has now.
+void sdlPlatform::followWindowSize() {
+    if (x11WindowSize(window, width, height)) {
+        glViewport(0, 0, width, height);
+        return;
+    }
+    SDL_GetWindowSize(window, &width, &height);
     int drawableW = width, drawableH = height;
     SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
     glViewport(0, 0, drawableW, drawableH);
@@ -169,7 +176,9 @@ void sdlPlatform::setMinimumWindowSize(int w, int h) {
 }
 
 void sdlPlatform::setFullScreen(bool on) {
-    if (window != nullptr) SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (window == nullptr) return;
+    SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    followWindowSize();
 }
 
 void sdlPlatform::setTitle(const std::string& text) {
@@ -404,11 +413,7 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window != nullptr) {
-            width = event.window.data1;
-            height = event.window.data2;
-            fitViewport();
-        }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window != nullptr) followWindowSize();
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

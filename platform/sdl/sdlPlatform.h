@@ -99,7 +99,7 @@ private:
     void handleEvent(const SDL_Event& event);
     void render(const frameRecord& frame);
     void keepWindowAlive();
-    void fitViewport();
+    void followWindowSize();
     glyphAtlas& font();
     tint currentTint() const;
     GLuint whiteTexture();

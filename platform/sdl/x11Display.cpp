@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/sdl/x11Display.h"
 
+#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -55,5 +56,16 @@ void watchX11Display() {
 }
 
 void setX11LastWords(std::function<void()> words) { lastWords = std::move(words); }
+
+bool x11WindowSize(SDL_Window* window, int& width, int& height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
 
 }  // namespace tumbla

@@ -3,8 +3,11 @@
 // itself when the display's connection is lost (the X server stopped, the
 // session ended) or when the display refuses a request (the window was
 // destroyed under the program); the handlers installed here let the program
-// keep its work first.
+// keep its work first. And the window's size as the display has it, which is
+// not always the size SDL reports.
 #pragma once
+
+#include <SDL2/SDL.h>
 
 #include <functional>
 
@@ -20,5 +23,8 @@ void watchX11Display();
 // display.
 void setX11LastWords(std::function<void()> lastWords);
 
+// The window's size as the X server has it; false when the window is not
+// an X window or the server cannot tell.
+bool x11WindowSize(SDL_Window* window, int& width, int& height);
 
 }  // namespace tumbla
