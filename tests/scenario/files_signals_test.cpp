@@ -31,7 +31,8 @@ struct runResult {
 // Runs build/tumbla-run with `args`, its output out of the way. Every quit
 // signal starts with its default disposition, whatever this test program's
 // own starter chose; or with hangups ignored, as nohup starts a program.
-runResult runRunnerProgram(const std::vector<std::string>& args, startedWith how = startedWith::usualSignals) {
+runResult runRunnerProgram(const std::vector<std::string>& args,
+                           startedWith how = startedWith::usualSignals) {
     std::vector<std::string> words;
     if (how == startedWith::hangupsIgnored) words.push_back("nohup");
     words.push_back(std::string(TUMBLA_BINARY_DIR) + "/tumbla-run");
@@ -71,7 +72,8 @@ std::vector<std::filesystem::path> recoveryFiles(const std::string& folder) {
     std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with("recovery") && name.ends_with(".tumbla") && name.find("-set-aside-") == std::string::npos &&
+        if (name.starts_with("recovery") && name.ends_with(".tumbla") &&
+            name.find("-set-aside-") == std::string::npos &&
             name.find("-damaged-") == std::string::npos)
             found.push_back(entry.path());
     }
@@ -80,7 +82,8 @@ std::vector<std::filesystem::path> recoveryFiles(const std::string& folder) {
 
 int ballsIn(const std::string& figureText) {
     int balls = 0;
-    for (std::size_t at = figureText.find("New Ball"); at != std::string::npos; at = figureText.find("New Ball", at + 1))
+    for (std::size_t at = figureText.find("New Ball"); at != std::string::npos;
+         at = figureText.find("New Ball", at + 1))
         ++balls;
     return balls;
 }
@@ -90,10 +93,11 @@ TEST(filesSignals, eachQuitSignalKeepsTheWork) {
     for (const char* name : {"HUP", "QUIT", "TERM", "INT"}) {
         SCOPED_TRACE(name);
         scratchFolder state, folder;
-        spill(folder / "script", std::string("1 mouse-move 100 300\n1 button-down 1\n2 button-up 1\n"
-                                             "4 mouse-move 300 300\n4 button-down 1\n5 button-up 1\n"
-                                             "8 signal ") +
-                                     name + "\n");
+        spill(folder / "script",
+              std::string("1 mouse-move 100 300\n1 button-down 1\n2 button-up 1\n"
+                          "4 mouse-move 300 300\n4 button-down 1\n5 button-up 1\n"
+                          "8 signal ") +
+                  name + "\n");
         const runResult run = runRunnerProgram(
             {"--recovery-folder", state.path, "--script", folder / "script", "--frames", "20"});
         EXPECT_TRUE(run.exited) << "ended by signal " << run.status;
@@ -108,11 +112,12 @@ TEST(filesSignals, eachQuitSignalKeepsTheWork) {
 // to its last frame, which, like a kill, writes nothing.
 TEST(filesSignals, anIgnoredHangupIsNoQuit) {
     scratchFolder state, folder;
-    spill(folder / "script", "1 mouse-move 100 300\n1 button-down 1\n2 button-up 1\n4 signal HUP\n");
+    spill(folder / "script",
+          "1 mouse-move 100 300\n1 button-down 1\n2 button-up 1\n4 signal HUP\n");
     const std::string saved = folder / "out.tumbla";
-    const runResult run = runRunnerProgram(
-        {"--recovery-folder", state.path, "--script", folder / "script", "--frames", "8", "--save", saved},
-        startedWith::hangupsIgnored);
+    const runResult run = runRunnerProgram({"--recovery-folder", state.path, "--script",
+                                            folder / "script", "--frames", "8", "--save", saved},
+                                           startedWith::hangupsIgnored);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(recoveryFiles(state.path).empty());
@@ -126,11 +131,12 @@ TEST(filesSignals, aSignalDuringALongReadKeepsTheFigureBeforeIt) {
     scratchFolder state, folder;
     const std::string grid = std::string(TUMBLA_SOURCE_DIR) + "/figures/turned-grid-100.tumbla";
     // A ball, then Open (window y 537) answered with the large grid.
-    spill(folder / "script", "0 dialog " + grid +
-                                 "\n1 mouse-move 100 300\n1 button-down 1\n2 button-up 1\n"
-                                 "4 mouse-move 900 537\n4 button-down 1\n4 signal TERM\n5 button-up 1\n");
-    const runResult run =
-        runRunnerProgram({"--recovery-folder", state.path, "--script", folder / "script", "--frames", "10"});
+    spill(folder / "script",
+          "0 dialog " + grid +
+              "\n1 mouse-move 100 300\n1 button-down 1\n2 button-up 1\n"
+              "4 mouse-move 900 537\n4 button-down 1\n4 signal TERM\n5 button-up 1\n");
+    const runResult run = runRunnerProgram(
+        {"--recovery-folder", state.path, "--script", folder / "script", "--frames", "10"});
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
     const auto kept = recoveryFiles(state.path);
@@ -142,7 +148,8 @@ TEST(filesSignals, aSignalDuringALongReadKeepsTheFigureBeforeIt) {
 
 TEST(filesSignals, aSignalOutsideTheFourIsAMalformedLine) {
     scratchFolder folder;
-    for (const char* line : {"1 signal KILL\n", "1 signal\n", "1 signal HUP TERM\n", "1 signal hup\n"}) {
+    for (const char* line :
+         {"1 signal KILL\n", "1 signal\n", "1 signal HUP TERM\n", "1 signal hup\n"}) {
         spill(folder / "script", line);
         const runResult run = runRunnerProgram({"--script", folder / "script", "--frames", "3"});
         EXPECT_TRUE(run.exited) << line;
