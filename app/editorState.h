@@ -132,7 +132,10 @@ public:
     void openDisplay();
     std::vector<std::string> assetFolders();  // where images and font are looked for, in order
     void showSplash();
-    void pollQuit();
+    void pollQuit();  // a quit asked for: keep the work, end the program
+    // A quit asked for while something else was answering it (a long read),
+    // kept for the frame's pollQuit.
+    bool quitPending = false;
     void frameLoop();
     bool runFrame();  // one frame, steps 1 to 26; true when Escape is down after it
     bool escapeQuits();
@@ -232,7 +235,8 @@ public:
     // the machine (or the process's limit) has when it is 0.
     std::size_t readBudget = 0;
     std::size_t readMemoryShare() const;
-    // A read that takes long shows its progress; false when Escape cancels it.
+    // A read that takes long shows its progress; false when Escape or a quit
+    // cancels it.
     bool showReadProgress(const std::string& path, double fraction, int startedAt);
     bool escapeAnswered = false;  // Escape cancelled something: it quits only once let go
     std::string figureTextOf(const std::vector<ball*>& part) const;  // part sorted by address

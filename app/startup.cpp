@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/editorState.h"
@@ -44,6 +45,9 @@ void editorState::run(const std::string& fileToOpen) {
     io.setTitle(title = "Tumbla Editor");
     io.flushKeys();
     toolbar->editor = this;
+    // A display that goes away ends the program between frames: the unsaved
+    // work is kept first, by a writer that needs no display.
+    io.setLastWordsHandler([this] { keepWorkOnQuit(); });
     openDisplay();
     io.seedRandom(io.millisecs());
     showSplash();
@@ -118,7 +122,7 @@ void editorState::showSplash() {
 }
 
 void editorState::pollQuit() {
-    if (io.quitRequested()) {
+    if (std::exchange(quitPending, false) || io.quitRequested()) {
         keepWorkOnQuit();
         io.exitProcess(0);
     }

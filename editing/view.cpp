@@ -61,8 +61,10 @@ void editorState::dragView() {
     const int x = io.mouseX();
     const int y = io.mouseY();
     if (viewDrag.active) {
-        viewCentreX -= (x - viewDrag.fromX) / zoom;
-        viewCentreY -= (y - viewDrag.fromY) / zoom;
+        // In doubles: two pointer positions far apart (a pointer reported
+        // off the window during a drag) are further apart than an int holds.
+        viewCentreX -= (static_cast<double>(x) - viewDrag.fromX) / zoom;
+        viewCentreY -= (static_cast<double>(y) - viewDrag.fromY) / zoom;
     } else if (!pressed || !pointerInDrawingArea()) {
         return;
     }

@@ -673,6 +673,10 @@ std::vector<ball*> editorState::addFigureText(std::string_view text) {
 }
 
 bool editorState::showReadProgress(const std::string& path, double fraction, int startedAt) {
+    // A quit (a hangup, the window closed) does not wait for the read: the
+    // figure as it was before the read is the work the frame then keeps.
+    if (io.quitRequested()) quitPending = true;
+    if (quitPending) return false;
     if (io.millisecs() - startedAt < progressAfterMillisecs) return true;
     const std::string text = "Reading " + path + ": " + std::to_string(static_cast<int>(fraction * 100.0)) +
                              "% (Escape cancels)";

@@ -239,7 +239,9 @@ bool editorState::restoreUnsavedWork(lastSession what) {
         if (found == recoveryFound::damaged) setAsideDamaged(orphan, why, report);
         if (found == recoveryFound::tooLarge || found == recoveryFound::cancelled)
             leaveForLater(orphan, found, why, report);
-        if (found == recoveryFound::cancelled) escapeAnswered = true;
+        if (found == recoveryFound::cancelled) escapeAnswered = !quitPending;
+        // A quit cut the read short: the rest waits for the next start.
+        if (quitPending) break;
         if (found != recoveryFound::whole) continue;
         restored = true;
         // The work is this editor's own from now on: its file takes the

@@ -5,6 +5,7 @@
 // platform/ except this header and random.h.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tumbla {
@@ -87,7 +88,9 @@ public:
     virtual int mouseX() = 0;
     virtual int mouseY() = 0;
     virtual void flushMouse() = 0;
-    virtual bool quitRequested() = 0;  // cleared by reading
+    // The window's close button, or a hangup, interrupt, quit or termination
+    // signal. Cleared by reading, but a signal is never taken back.
+    virtual bool quitRequested() = 0;
 
     // Typed text, for a field that takes what is typed: while started, the
     // characters typed since last asked (UTF-8); asking clears. Keys still
@@ -116,6 +119,11 @@ public:
     virtual std::string applicationDirectory() = 0;  // the folder that holds the program
     virtual std::string workingDirectory() = 0;      // where relative paths resolve; never changed
     [[noreturn]] virtual void exitProcess(int status) = 0;
+    // What the program must still do when the platform has to end it on its
+    // own, with no frame to come (the display's connection is lost): called
+    // at most once, never with the display, and must return; the platform
+    // then says why and ends the process.
+    virtual void setLastWordsHandler(std::function<void()> lastWords) = 0;
 };
 
 }  // namespace tumbla

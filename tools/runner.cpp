@@ -114,6 +114,8 @@ bool parseScript(const std::string& text, std::vector<scriptEvent>& events, std:
             if (!wantInts(1)) return fail("bad wheel steps");
         } else if (name == "quit") {
             if (!rest.empty()) return fail("quit takes no arguments");
+        } else if (name == "signal") {
+            if (rest.size() != 1 || !quitSignalNamed(rest[0], event.signal)) return fail("bad signal name");
         } else {
             return fail("unknown event");
         }
@@ -127,12 +129,15 @@ bool parseScript(const std::string& text, std::vector<scriptEvent>& events, std:
 void applyEvent(headlessPlatform& io, const scriptEvent& event) {
     if (event.name == "key-down") io.pressKey(event.a);
     else if (event.name == "key-up") io.releaseKey(event.a);
-    else if (event.name == "mouse-move") io.movePointer(event.a, event.b);
+    // A real pointer reports a place on the window, whatever the hand does.
+    else if (event.name == "mouse-move")
+        io.movePointer(std::clamp(event.a, 0, io.windowW - 1), std::clamp(event.b, 0, io.windowH - 1));
     else if (event.name == "button-down") io.pressButton(event.a);
     else if (event.name == "button-up") io.releaseButton(event.a);
     else if (event.name == "wheel") io.turnWheel(event.a);
     else if (event.name == "resize") io.resizeWindow(event.a, event.b);
     else if (event.name == "quit") io.quit = true;
+    else if (event.name == "signal") raiseQuitSignal(event.signal);
     else if (event.name == "dialog") io.dialogAnswers.push_back(event.cancel ? "" : event.path);
     else if (event.name == "clipboard") io.clipboard = event.path;
 }

@@ -9,13 +9,16 @@
 
 #include "app/editorState.h"
 #include "platform/headless/headlessPlatform.h"
+#include "platform/quitSignals.h"
 
 namespace tumbla {
 
 struct scriptEvent {
     int frame = 0;
-    std::string name;  // key-down, key-up, mouse-move, button-down, button-up, wheel, resize, dialog, clipboard, quit
+    std::string name;  // key-down, key-up, mouse-move, button-down, button-up, wheel, resize, dialog, clipboard, quit,
+                       // signal
     int a = 0, b = 0;
+    quitSignal signal = quitSignal::hangup;
     std::string path;     // dialog answer; the clipboard's text
     bool cancel = false;  // dialog without a path
 };
@@ -24,7 +27,8 @@ struct scriptEvent {
 // A clipboard-file event is read here, and becomes a clipboard event.
 bool parseScript(const std::string& text, std::vector<scriptEvent>& events, std::string& error);
 
-// Applies one event to the headless input state.
+// Applies one event to the headless input state; a signal event raises the
+// signal in this process.
 void applyEvent(headlessPlatform& io, const scriptEvent& event);
 
 struct runnerOptions {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/quitSignals.h"
+
 namespace tumbla {
 
 namespace {
@@ -187,7 +189,7 @@ void headlessPlatform::flushMouse() {
 bool headlessPlatform::quitRequested() {
     bool q = quit;
     quit = false;
-    return q;
+    return q || quitSignalCaught();
 }
 
 void headlessPlatform::typeText(const std::string& text) {
@@ -223,5 +225,6 @@ std::string headlessPlatform::applicationDirectory() { return appDir; }
 std::string headlessPlatform::workingDirectory() { return workDir; }
 
 void headlessPlatform::exitProcess(int status) { throw processExit{status}; }
+void headlessPlatform::setLastWordsHandler(std::function<void()> handler) { lastWords = std::move(handler); }
 
 }  // namespace tumbla

@@ -116,6 +116,8 @@ public:
     std::string applicationDirectory() override;
     std::string workingDirectory() override;
     [[noreturn]] void exitProcess(int status) override;
+    void setLastWordsHandler(std::function<void()> handler) override;
+    std::function<void()> lastWords;  // never called here: no display can be lost
 
     // Current drawing state.
     int red = 255, green = 255, blue = 255;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -106,10 +107,23 @@ void pause(int milliseconds) {
     nanosleep(&t, nullptr);
 }
 
+// Ends a child the program no longer waits for: asked first, then made to,
+// so that no dialog program outlives the wait for it.
+void endChild(pid_t child, int& status) {
+    kill(child, SIGTERM);
+    for (int waited = 0; waited < 200; ++waited) {
+        if (waitpid(child, &status, WNOHANG) == child) return;
+        pause(10);
+    }
+    kill(child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
 
 childResult runChild(const std::string& path, const std::vector<std::string>& arguments,
-                     const std::function<void()>& whileWaiting) {
+                     const std::function<bool()>& whileWaiting) {
     childResult result;
     // Everything the child needs is built here: after fork it only calls
     // functions that are safe in a copy of a threaded process.
@@ -150,7 +164,11 @@ childResult runChild(const std::string& path, const std::vector<std::string>& ar
             status = -1;
             break;
         }
-        if (whileWaiting) whileWaiting();
+        if (whileWaiting && !whileWaiting()) {
+            endChild(child, status);
+            status = -1;  // not an answer, whatever the child said before it ended
+            break;
+        }
         pause(10);
     }
     readAvailable(pipeEnds[0], result.output);

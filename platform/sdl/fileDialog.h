@@ -42,9 +42,10 @@ struct childResult {
 
 // Runs `path` with `arguments` and GSETTINGS_BACKEND=memory added to the
 // environment, reading its standard output, and calls `whileWaiting` every
-// few milliseconds until it ends.
+// few milliseconds until it ends. When `whileWaiting` returns false the
+// child is ended and its status is -1, as for a child that did not exit.
 childResult runChild(const std::string& path, const std::vector<std::string>& arguments,
-                     const std::function<void()>& whileWaiting);
+                     const std::function<bool()>& whileWaiting);
 
 // The chosen path from a finished dialog: the output without its line end
 // when the status is 0, otherwise "".

@@ -8,11 +8,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "platform/quitSignals.h"
 #include "platform/sdl/fileDialog.h"
 #include "platform/sdl/maskedImage.h"
+#include "platform/sdl/x11Display.h"
 
 namespace tumbla {
 
@@ -55,9 +58,13 @@ const quadPoint wholeTexture[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 }  // namespace
 
 // The working folder stays the one the program was started in: a relative
-// path the user gives resolves where the user meant it.
+// path the user gives resolves where the user meant it. SDL would turn only
+// an interrupt and a termination into its quit event; every signal that
+// asks the program to end is handled alike, by the platform's own handlers.
 sdlPlatform::sdlPlatform(const char* argv0) : appDir(programFolder(argv0)) {
     random.seed(1);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    catchQuitSignals();
 }
 
 sdlPlatform::~sdlPlatform() { shutDown(); }
@@ -113,6 +120,8 @@ bool startVideo(std::string& error) {
 bool sdlPlatform::openWindow(int w, int h) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (!startVideo(openError)) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) watchX11Display();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -134,9 +143,7 @@ bool sdlPlatform::openWindow(int w, int h) {
     }
     if (!renderer.init(gl, openError)) return false;
     SDL_GL_SetSwapInterval(1);  // no vsync on some displays: the frame pacing still caps the rate
-    width = w;
-    height = h;
-    fitViewport();
+    followWindowSize();
     SDL_ShowCursor(SDL_ENABLE);
     SDL_StopTextInput();
     return true;
@@ -144,9 +151,18 @@ bool sdlPlatform::openWindow(int w, int h) {
 
 std::string sdlPlatform::windowError() { return openError; }
 
-// The frame's window pixels map one to one onto the window's drawable
-// pixels, whatever size the window has now.
-void sdlPlatform::fitViewport() {
+// The size the window really has. SDL takes a full-screen request as done
+// and reports the screen's size at once, and a request to leave it as the
+// end of a change it never saw happen; with no window manager to carry the
+// request out, the window keeps its size all the while. So on X the size is
+// the server's; the frame's window pixels map one to one onto the window's
+// pixels, whatever size it has now.
+void sdlPlatform::followWindowSize() {
+    if (x11WindowSize(window, width, height)) {
+        glViewport(0, 0, width, height);
+        return;
+    }
+    SDL_GetWindowSize(window, &width, &height);
     int drawableW = width, drawableH = height;
     SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
     glViewport(0, 0, drawableW, drawableH);
@@ -160,7 +176,9 @@ void sdlPlatform::setMinimumWindowSize(int w, int h) {
 }
 
 void sdlPlatform::setFullScreen(bool on) {
-    if (window != nullptr) SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (window == nullptr) return;
+    SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    followWindowSize();
 }
 
 void sdlPlatform::setTitle(const std::string& text) {
@@ -395,11 +413,7 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window != nullptr) {
-            width = event.window.data1;
-            height = event.window.data2;
-            fitViewport();
-        }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window != nullptr) followWindowSize();
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -452,7 +466,7 @@ void sdlPlatform::flushMouse() {
     wheel = 0;
 }
 
-bool sdlPlatform::quitRequested() { return std::exchange(quit, false); }
+bool sdlPlatform::quitRequested() { return std::exchange(quit, false) || quitSignalCaught(); }
 
 void sdlPlatform::startTextInput() {
     typed.clear();
@@ -503,7 +517,13 @@ std::string sdlPlatform::requestFile(const std::string& prompt, const std::strin
         return "";
     }
     const dialogRequest request{prompt, filter, save, initialPath};
-    return dialogAnswer(runChild(path, dialogArguments(program, request), [this] { keepWindowAlive(); }));
+    // A quit asked for meanwhile ends the dialog as a cancel, and the frame
+    // then quits: the dialog must not hold the program's end back.
+    auto goOnWaiting = [this] {
+        keepWindowAlive();
+        return !quit && !quitSignalCaught();
+    };
+    return dialogAnswer(runChild(path, dialogArguments(program, request), goOnWaiting));
 }
 
 // ---- Time, randomness, process --------------------------------------------
@@ -516,6 +536,8 @@ int sdlPlatform::randomInt(int low, int high) { return random.integer(low, high)
 std::string sdlPlatform::applicationDirectory() { return appDir; }
 
 std::string sdlPlatform::workingDirectory() { return currentFolder(); }
+
+void sdlPlatform::setLastWordsHandler(std::function<void()> lastWords) { setX11LastWords(std::move(lastWords)); }
 
 void sdlPlatform::exitProcess(int status) {
     shutDown();

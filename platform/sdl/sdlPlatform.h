@@ -77,6 +77,7 @@ public:
     std::string applicationDirectory() override;
     std::string workingDirectory() override;
     [[noreturn]] void exitProcess(int status) override;
+    void setLastWordsHandler(std::function<void()> lastWords) override;
 
     // For rendering checks: draws the frame recorded since the last
     // clearScreen into the back buffer and returns it as RGB rows from the
@@ -98,7 +99,7 @@ private:
     void handleEvent(const SDL_Event& event);
     void render(const frameRecord& frame);
     void keepWindowAlive();
-    void fitViewport();
+    void followWindowSize();
     glyphAtlas& font();
     tint currentTint() const;
     GLuint whiteTexture();

@@ -2,6 +2,7 @@
 // Finding the figure again: Home frames every ball, the wheel zooms about
 // the pointer, the middle button drags the world along, and the pan keys
 // move the view the same number of pixels at any zoom.
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -154,6 +155,54 @@ TEST_F(viewControls, theMiddleButtonDragsTheWorldAlong) {
     up(mouseMiddle);
     EXPECT_EQ(editor.viewCentreX, centreX);
     EXPECT_EQ(editor.viewCentreY, centreY);
+}
+
+// A pointer reported far off the window (a drag past the screen's edge):
+// the world still moves with it, to the far ends of what a position holds.
+// The view's centre then lies billions of units out, where the last place
+// of a position is about a millionth.
+TEST_F(viewControls, aMiddleDragToTheFarthestPositionsKeepsTheWorldUnderThePointer) {
+    setView(0, 350, 0.5);
+    moveTo(300, 300);
+    down(mouseMiddle);
+    frames(1);
+    const double x0 = editor.pointerWorldX(), y0 = editor.pointerWorldY();
+    moveTo(INT_MIN, INT_MAX);
+    frames(1);
+    EXPECT_NEAR(editor.pointerWorldX(), x0, 1e-5);
+    EXPECT_NEAR(editor.pointerWorldY(), y0, 1e-5);
+    // Back across the whole range: the view goes down as far as it may.
+    moveTo(INT_MAX, INT_MIN);
+    frames(1);
+    EXPECT_NEAR(editor.pointerWorldX(), x0, 1e-5);
+    EXPECT_EQ(editor.viewCentreY, 3000.0);
+    up(mouseMiddle);
+}
+
+// The runner's pointer stays on the window, as a real pointer does, at any
+// size the window has.
+TEST_F(viewControls, aRunnerScriptsPointerStaysOnTheWindow) {
+    std::vector<scriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(parseScript("0 mouse-move 300 300\n0 button-down 3\n1 mouse-move -2147483648 -2147483648\n"
+                            "2 mouse-move 2147483647 2147483647\n3 resize 800 690\n4 mouse-move 5000 -1\n",
+                            events, error))
+        << error;
+    struct row {
+        int frame, x, y;
+    };
+    const double centreX = editor.viewCentreX, centreY = editor.viewCentreY;
+    int next = 0;
+    for (row r : {row{1, 0, 0}, row{2, 1023, 699}, row{4, 799, 0}}) {
+        runFrames(editor, io, events, next, r.frame + 1 - next);
+        next = r.frame + 1;
+        EXPECT_EQ(io.mouseX(), r.x) << "frame " << r.frame;
+        EXPECT_EQ(io.mouseY(), r.y) << "frame " << r.frame;
+    }
+    // The middle drag from (300, 300) to (799, 0) moved the world by that
+    // much, and no further.
+    EXPECT_EQ(editor.viewCentreX, centreX + (300.0 - 799.0));
+    EXPECT_EQ(editor.viewCentreY, centreY + (300.0 - 0.0));
 }
 
 // The written pan step, 14 / zoom world units, is 14 window pixels a frame.

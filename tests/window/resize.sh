@@ -1,12 +1,28 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A resized window on a real display: the drawing area grows, the toolbar
-# stays at the right edge, and a click places a ball where it points. (Full
-# screen is the window manager's to give, and Xvfb runs none.)
+# stays at the right edge, and a click places a ball where it points. Full
+# screen is the window manager's to give, and Xvfb runs none: F11 leaves the
+# window as it is, and the editor keeps its layout for the window's size.
 source "$(dirname "$0")/windowTest.bash"
 underXvfb "$@"
 
 startPastSplash
+
+# F11 and back. Each time the help overlay (F1) follows, so that once it is
+# drawn the frame of F11 has been drawn too: the panel spans the 1024 x 700
+# window, 20 pixels in from each side, its border's right column at x 1004;
+# and once it is gone the toolbar is at the right edge of the window (y 465
+# lies between its value rows and its file rows).
+for _ in 1 2; do
+    xdotool key F11 F1
+    shotUntil 5 22 350 "24 32 56"
+    xwininfo -id "$wid" | grep -q "geometry 1024x700" || fail "F11 with no window manager resized the window"
+    expectPixel 1004 350 "120 150 220" "the help panel's right border after F11"
+    xdotool key F1
+    shotUntil 5 924 465 "222 222 222"
+    expectPixel 779 465 "0 0 0" "the drawing area's right end after F11"
+done
 
 # windowSizeIs W H: waits up to 5 s for the window to take that size, and
 # for the editor to draw its toolbar at the new right edge (y 465 lies

@@ -570,7 +570,10 @@ TEST(fileDialog, childOutputBecomesTheAnswerOnlyOnSuccess) {
     EXPECT_TRUE(findExecutable("no-such-program-here").empty());
 
     int calls = 0;
-    const auto count = [&] { ++calls; };
+    const auto count = [&] {
+        ++calls;
+        return true;
+    };
     EXPECT_EQ(dialogAnswer(runChild(printf, {"printf", "/tmp/a b;c.txt\n"}, count)), "/tmp/a b;c.txt");
     // Only the dialog's own line end goes: a name may end in CR, and must not
     // become another file's name.
@@ -583,6 +586,20 @@ TEST(fileDialog, childOutputBecomesTheAnswerOnlyOnSuccess) {
     EXPECT_EQ(runChild(sleep, {"sleep", "0.2"}, count).status, 0);
     EXPECT_GT(calls, 3) << "the window is kept alive while the child runs";
     EXPECT_EQ(runChild("/nonexistent/program", {"program"}, count).status, 127);
+}
+
+// A quit while the dialog is open: the waiter stops waiting, and the dialog
+// ends as a cancel, whatever it had printed, rather than hold the quit back.
+TEST(fileDialog, aWaiterThatStopsEndsTheChildAsACancel) {
+    const std::string sh = findExecutable("sh");
+    ASSERT_FALSE(sh.empty());
+    int calls = 0;
+    const auto quitAfterAFew = [&] { return ++calls < 5; };
+    const childResult ended = runChild(sh, {"sh", "-c", "echo /tmp/chosen.tumbla; exec sleep 600"}, quitAfterAFew);
+    EXPECT_TRUE(ended.started);
+    EXPECT_EQ(ended.status, -1);
+    EXPECT_EQ(dialogAnswer(ended), "");
+    EXPECT_EQ(calls, 5);
 }
 
 }  // namespace
