@@ -157,7 +157,7 @@ TEST_F(editing, clearSceneEmptiesTheFigureAndRestoresTheDefaults) {
     editor.zoom = 3;
     editor.viewCentreX = 40;
     editor.newBallMass = 7;
-    editor.currentFileName = "x";
+    editor.currentFileName = "figure.tumbla";
     editor.clearScene();
     EXPECT_TRUE(editor.fig.allBalls.empty());
     EXPECT_TRUE(editor.fig.bodies.empty());
