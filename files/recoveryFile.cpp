@@ -580,7 +580,7 @@ orphanRecovery::orphanRecovery(orphanRecovery&& other) noexcept
 
 orphanRecovery& orphanRecovery::operator=(orphanRecovery&& other) noexcept {
     if (this != &other) {
-        this->~orphanRecovery();
+        letGo();
         path = std::move(other.path);
         lock = std::move(other.lock);
         fd = std::exchange(other.fd, -1);
@@ -589,7 +589,9 @@ orphanRecovery& orphanRecovery::operator=(orphanRecovery&& other) noexcept {
     return *this;
 }
 
-orphanRecovery::~orphanRecovery() {
+orphanRecovery::~orphanRecovery() { letGo(); }
+
+void orphanRecovery::letGo() {
     if (fd < 0) return;
     // Removed while still held, so no other editor takes the lock of a file
     // this one has just moved away.

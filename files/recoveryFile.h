@@ -137,6 +137,9 @@ public:
     std::string lock;  // "" for a file that never had one
     int fd = -1;
     std::int64_t modifiedNs = 0;
+
+private:
+    void letGo();  // the lock file and the lock go
 };
 
 // The recovery files in the folder whose editors no longer run, newest
