@@ -233,9 +233,11 @@ public:
     std::size_t readMemoryShare() const;
     // A read that takes long shows its progress; false when Escape cancels it.
     bool showReadProgress(const std::string& path, double fraction, int startedAt);
+    void showInPlaceOfFrame(const std::string& text);  // one line in the middle of the window
     bool escapeAnswered = false;  // Escape cancelled something: it quits only once let go
     std::string figureTextOf(const std::vector<ball*>& part) const;  // part sorted by address
-    std::vector<ball*> addFigureText(std::string_view text);  // positions as written; the balls read
+    // Positions as written; the balls added, or none and why in problem.
+    std::vector<ball*> addFigureText(std::string_view text, std::string& problem);
 
     // --- File commands (files/fileCommands.cpp) ---
     void saveFile();

@@ -62,8 +62,12 @@ void editorState::pasteClipboard() {
         showStatus("The clipboard holds no figure: nothing pasted");
         return;
     }
-    noteChange();
-    const std::vector<ball*> added = addFigureText(text);
+    std::string problem;
+    const std::vector<ball*> added = addFigureText(text, problem);
+    if (added.empty()) {
+        showStatus("Nothing pasted: " + problem);
+        return;
+    }
     double left = added.front()->x, top = added.front()->y;
     for (const ball* b : added) {
         left = std::min(left, b->x);
