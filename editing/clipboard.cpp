@@ -75,7 +75,15 @@ void editorState::pasteClipboard() {
     }
     moveBy(added, snapped(pointerWorldX()) - left, snapped(pointerWorldY()) - top);
     picked.pickAll(added, {});
-    showStatus("Pasted " + ballCount(added.size()));
+    // Balls pasted below the floor go with the next frame: the user is told.
+    const fallenBalls fallen = fallenOutOf(added);
+    if (fallen.count == 0)
+        showStatus("Pasted " + ballCount(added.size()));
+    else if (added.size() == 1)
+        showStatus("The pasted ball fell " + fallen.where);
+    else
+        showStatus(std::to_string(fallen.count) + " of " + std::to_string(added.size()) + " pasted balls fell " +
+                   fallen.where);
 }
 
 }  // namespace tumbla
