@@ -246,7 +246,8 @@ public:
     bool escapeAnswered = false;  // Escape cancelled something: it quits only once let go
     std::string figureTextOf(const std::vector<ball*>& part) const;  // part sorted by address
     // Positions as written; the balls added, or none and why in problem.
-    std::vector<ball*> addFigureText(std::string_view text, std::string& problem);
+    // The text is freed once read.
+    std::vector<ball*> addFigureText(std::string text, std::string& problem);
 
     // --- File commands (files/fileCommands.cpp) ---
     void saveFile();

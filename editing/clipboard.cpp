@@ -9,6 +9,7 @@
 // balls keep their anchors and come picked, ready to be moved.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "app/editorState.h"
 
@@ -57,13 +58,13 @@ void editorState::cutSelection() {
 }
 
 void editorState::pasteClipboard() {
-    const std::string text = io.clipboardText();
+    std::string text = io.clipboardText();
     if (!figureTextHasBalls(text)) {
         showStatus("The clipboard holds no figure: nothing pasted");
         return;
     }
     std::string problem;
-    const std::vector<ball*> added = addFigureText(text, problem);
+    const std::vector<ball*> added = addFigureText(std::move(text), problem);
     if (added.empty()) {
         showStatus("Nothing pasted: " + problem);
         return;

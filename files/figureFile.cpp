@@ -671,37 +671,42 @@ bool figureTextHasBalls(std::string_view text) {
     return false;
 }
 
-std::vector<ball*> editorState::addFigureText(std::string_view text, std::string& problem) {
+std::vector<ball*> editorState::addFigureText(std::string text, std::string& problem) {
     static const std::string fromClipboard = "the clipboard";
     lineReader in(text);
     std::vector<ball*> added;
     problem = "not a figure";
     if (in.next() != "2") return added;
-    // Positions as written, numbers after the figure's, as "Add Object"
-    // reads, and into the figure only when the whole text has been read:
-    // a text too large, or cancelled, leaves the figure and its undo steps
-    // as they were.
-    figureReading reading{*this, in, false, static_cast<long long>(fig.allBalls.size()),
-                          readMemoryShare(), {}, {}, false, false, fromClipboard, io.millisecs()};
-    try {
-        reading.knowBallsByPlace(fig);
-        reading.readRecords();
-        problem = reading.stoppedShort();
-        if (problem.empty()) {
-            added = reading.staged.balls;
-            reading.staged.makeRoomIn(fig);
-            noteChange();
-            reading.staged.appendTo(fig);
+    const int startedAt = io.millisecs();
+    {
+        // Positions as written, numbers after the figure's, as "Add Object"
+        // reads, and into the figure only when the whole text has been read:
+        // a text too large, or cancelled, leaves the figure and its undo
+        // steps as they were. The reading's look-up of ball numbers is freed
+        // before the figure regroups.
+        figureReading reading{*this, in, false, static_cast<long long>(fig.allBalls.size()),
+                              readMemoryShare(), {}, {}, false, false, fromClipboard, startedAt};
+        try {
+            reading.knowBallsByPlace(fig);
+            reading.readRecords();
+            problem = reading.stoppedShort();
+            if (problem.empty()) {
+                added = reading.staged.balls;
+                reading.staged.makeRoomIn(fig);
+                noteChange();
+                reading.staged.appendTo(fig);
+            }
+        } catch (const std::bad_alloc&) {
+            added.clear();
+            problem = "out of memory";
         }
-    } catch (const std::bad_alloc&) {
-        added.clear();
-        problem = "out of memory";
+        if (reading.cancelled) escapeAnswered = true;
     }
-    if (reading.cancelled) escapeAnswered = true;
+    std::string().swap(text);  // nor is the text kept while the figure regroups
     if (added.empty()) return added;
     // Grouping a large paste into bodies takes a while after its read: the
     // window says what it does rather than keep the last progress.
-    if (io.millisecs() - reading.startedAt >= progressAfterMillisecs)
+    if (io.millisecs() - startedAt >= progressAfterMillisecs)
         showInPlaceOfFrame("Adding " + std::to_string(added.size()) + " balls from the clipboard");
     fig.regroup();
     numberBalls();
