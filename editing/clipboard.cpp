@@ -6,7 +6,10 @@
 // virtual links among them. A paste puts the top-left corner of the box
 // round the pasted ball centres at the pointer (on the grid while snapping
 // is on), moving every position and anchor by that one offset; the pasted
-// balls keep their anchors and come picked, ready to be moved.
+// balls keep their anchors and come picked, ready to be moved. A paste is
+// read whole before it joins the figure, so one too large, out of memory or
+// cancelled changes nothing; balls pasted below the floor are counted, as
+// the next frame removes them.
 #include <algorithm>
 #include <string>
 #include <utility>
