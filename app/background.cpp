@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What lies beneath the figure: the parallax grid, the Draw-mode marker line
-// and the status texts.
+// What lies beneath the figure: the parallax grid, the Draw-mode marker line,
+// the world's floor and the status texts.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -44,6 +45,20 @@ void editorState::drawBackgroundGrid(int markerLine) {
         if (0 < ly && ly < h) io.drawLine(0, ly, w, ly);
         io.setLineWidth(1.0);
     }
+    drawWorldFloor();
+}
+
+void editorState::drawWorldFloor() {
+    // A ball below the floor leaves the world with the next frame; in Draw
+    // mode the user sees where that is: the floor as a bright line, and the
+    // world's end under it shaded over the background grid.
+    if (mode != figureMode::draw || !(viewBottom > worldFloor)) return;
+    const double h = displayHeight;
+    const double floorY = std::max(worldToScreenY(worldFloor, viewCentreY, zoom, h), 0.0);
+    io.setColour(40, 22, 16);
+    io.fillRect(0, floorY, drawAreaWidth, h - floorY);
+    io.setColour(200, 110, 50);
+    io.fillRect(0, floorY, drawAreaWidth, 2);
 }
 
 void editorState::drawStatusLine() {

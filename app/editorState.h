@@ -145,6 +145,7 @@ public:
     void animatePalette();
     void waitForNextFrame();
     void drawBackgroundGrid(int markerLine);
+    void drawWorldFloor();  // in Draw mode, where it is in view
     void drawStatusLine();
     void drawModeLine();           // under the status line: the mode, and on F3 the frame rate
     std::string modeText() const;  // Draw, Play or Paused
@@ -180,6 +181,14 @@ public:
     void updateEffectiveMasses();  // the held ball counts as pinned
     int placeInFigure(const ball* b) const;  // in the figure's list, -1 if not there
     void removeStrayBalls();
+    // Of these balls, how many the next frame removes as fallen out of the
+    // world, and where they fell, for the status line: "below the floor"
+    // (Draw mode shows it) or, past the world's edges, "out of the world".
+    struct fallenBalls {
+        std::size_t count = 0;
+        std::string where;
+    };
+    fallenBalls fallenOutOf(const std::vector<ball*>& balls) const;
     void clearScene();             // "New Level": an empty figure, view and settings as at start
     stepInput frameInput();        // what this frame hands the figure
     void applyMainBallRules();
@@ -238,9 +247,12 @@ public:
     // A read that takes long shows its progress; false when Escape or a quit
     // cancels it.
     bool showReadProgress(const std::string& path, double fraction, int startedAt);
+    void showInPlaceOfFrame(const std::string& text);  // one line in the middle of the window
     bool escapeAnswered = false;  // Escape cancelled something: it quits only once let go
     std::string figureTextOf(const std::vector<ball*>& part) const;  // part sorted by address
-    std::vector<ball*> addFigureText(std::string_view text);  // positions as written; the balls read
+    // Positions as written; the balls added, or none and why in problem.
+    // The text is freed once read.
+    std::vector<ball*> addFigureText(std::string text, std::string& problem);
 
     // --- File commands (files/fileCommands.cpp) ---
     void saveFile();

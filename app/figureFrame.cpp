@@ -59,6 +59,20 @@ void editorState::removeStrayBalls() {
     if (fig.allBalls.size() != before) noteMotion();
 }
 
+editorState::fallenBalls editorState::fallenOutOf(const std::vector<ball*>& balls) const {
+    // The main ball the next frame has is the figure's first ball.
+    const ball* main = fig.allBalls.empty() ? nullptr : fig.allBalls.front();
+    fallenBalls fallen;
+    bool allBelowFloor = true;
+    for (const ball* b : balls) {
+        if (!figure::isStray(*b, main)) continue;
+        ++fallen.count;
+        allBelowFloor = allBelowFloor && b->y > worldFloor;
+    }
+    fallen.where = allBelowFloor ? "below the floor" : "out of the world";
+    return fallen;
+}
+
 void editorState::clearScene() {
     fig.clearScene();
     viewCentreX = 0.0;

@@ -6,9 +6,13 @@
 // virtual links among them. A paste puts the top-left corner of the box
 // round the pasted ball centres at the pointer (on the grid while snapping
 // is on), moving every position and anchor by that one offset; the pasted
-// balls keep their anchors and come picked, ready to be moved.
+// balls keep their anchors and come picked, ready to be moved. A paste is
+// read whole before it joins the figure, so one too large, out of memory or
+// cancelled changes nothing; balls pasted below the floor are counted, as
+// the next frame removes them.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "app/editorState.h"
 
@@ -57,13 +61,17 @@ void editorState::cutSelection() {
 }
 
 void editorState::pasteClipboard() {
-    const std::string text = io.clipboardText();
+    std::string text = io.clipboardText();
     if (!figureTextHasBalls(text)) {
         showStatus("The clipboard holds no figure: nothing pasted");
         return;
     }
-    noteChange();
-    const std::vector<ball*> added = addFigureText(text);
+    std::string problem;
+    const std::vector<ball*> added = addFigureText(std::move(text), problem);
+    if (added.empty()) {
+        showStatus("Nothing pasted: " + problem);
+        return;
+    }
     double left = added.front()->x, top = added.front()->y;
     for (const ball* b : added) {
         left = std::min(left, b->x);
@@ -71,7 +79,15 @@ void editorState::pasteClipboard() {
     }
     moveBy(added, snapped(pointerWorldX()) - left, snapped(pointerWorldY()) - top);
     picked.pickAll(added, {});
-    showStatus("Pasted " + ballCount(added.size()));
+    // Balls pasted below the floor go with the next frame: the user is told.
+    const fallenBalls fallen = fallenOutOf(added);
+    if (fallen.count == 0)
+        showStatus("Pasted " + ballCount(added.size()));
+    else if (added.size() == 1)
+        showStatus("The pasted ball fell " + fallen.where);
+    else
+        showStatus(std::to_string(fallen.count) + " of " + std::to_string(added.size()) + " pasted balls fell " +
+                   fallen.where);
 }
 
 }  // namespace tumbla

@@ -55,6 +55,8 @@ void editorState::placeBall() {
     picked.selectedBall = b;
     placedNow = b;
     fig.regroup();
+    // A ball placed below the floor goes with the next frame: the user is told.
+    if (const fallenBalls fallen = fallenOutOf({b}); fallen.count > 0) showStatus("The placed ball fell " + fallen.where);
 }
 
 }  // namespace tumbla

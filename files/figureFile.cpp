@@ -436,7 +436,17 @@ struct stagedFigure {
         for (tension* t : tensions) delete t;
     }
 
+    // Room in the figure's lists for what appendTo adds: a lack of memory
+    // then leaves them as they were rather than with part of the read added.
+    void makeRoomIn(figure& f) const {
+        f.allBalls.reserve(f.allBalls.size() + balls.size());
+        f.allLinks.reserve(f.allLinks.size() + links.size());
+        f.allTensions.reserve(f.allTensions.size() + tensions.size());
+        f.virtualLinks.reserve(f.virtualLinks.size() + virtualLinks.size());
+    }
+
     void appendTo(figure& f) {
+        makeRoomIn(f);
         f.allBalls.insert(f.allBalls.end(), balls.begin(), balls.end());
         f.allLinks.insert(f.allLinks.end(), links.begin(), links.end());
         f.allTensions.insert(f.allTensions.end(), tensions.begin(), tensions.end());
@@ -490,6 +500,21 @@ struct figureReading {
     void knowBallsOf(const figure& f) {
         byNumber.reserve(f.allBalls.size());
         for (ball* b : f.allBalls) byNumber[b->number] = b;
+    }
+
+    // The same by the numbers numberBalls would give them, which the
+    // figure's balls take only once the read is added.
+    void knowBallsByPlace(const figure& f) {
+        byNumber.reserve(f.allBalls.size());
+        int n = 0;
+        for (ball* b : f.allBalls) byNumber[++n] = b;
+    }
+
+    // Why the records were not read to their end; "" when they were.
+    std::string stoppedShort() const {
+        if (tooLarge) return "the figure is too large for this machine's memory";
+        if (cancelled) return "cancelled";
+        return "";
     }
 
     // False once the read has spent its share of memory.
@@ -646,27 +671,43 @@ bool figureTextHasBalls(std::string_view text) {
     return false;
 }
 
-std::vector<ball*> editorState::addFigureText(std::string_view text) {
+std::vector<ball*> editorState::addFigureText(std::string text, std::string& problem) {
     static const std::string fromClipboard = "the clipboard";
-    numberBalls();
     lineReader in(text);
     std::vector<ball*> added;
-    if (in.next() == "2") {
+    problem = "not a figure";
+    if (in.next() != "2") return added;
+    const int startedAt = io.millisecs();
+    {
         // Positions as written, numbers after the figure's, as "Add Object"
-        // reads, and into the figure only when the whole text has been read.
+        // reads, and into the figure only when the whole text has been read:
+        // a text too large, or cancelled, leaves the figure and its undo
+        // steps as they were. The reading's look-up of ball numbers is freed
+        // before the figure regroups.
         figureReading reading{*this, in, false, static_cast<long long>(fig.allBalls.size()),
-                              readMemoryShare(), {}, {}, false, false, fromClipboard, io.millisecs()};
+                              readMemoryShare(), {}, {}, false, false, fromClipboard, startedAt};
         try {
-            reading.knowBallsOf(fig);
+            reading.knowBallsByPlace(fig);
             reading.readRecords();
-            if (!reading.tooLarge && !reading.cancelled) {
+            problem = reading.stoppedShort();
+            if (problem.empty()) {
                 added = reading.staged.balls;
+                reading.staged.makeRoomIn(fig);
+                noteChange();
                 reading.staged.appendTo(fig);
             }
         } catch (const std::bad_alloc&) {
             added.clear();
+            problem = "out of memory";
         }
+        if (reading.cancelled) escapeAnswered = true;
     }
+    std::string().swap(text);  // nor is the text kept while the figure regroups
+    if (added.empty()) return added;
+    // Grouping a large paste into bodies takes a while after its read: the
+    // window says what it does rather than keep the last progress.
+    if (io.millisecs() - startedAt >= progressAfterMillisecs)
+        showInPlaceOfFrame("Adding " + std::to_string(added.size()) + " balls from the clipboard");
     fig.regroup();
     numberBalls();
     return added;
@@ -678,14 +719,17 @@ bool editorState::showReadProgress(const std::string& path, double fraction, int
     if (io.quitRequested()) quitPending = true;
     if (quitPending) return false;
     if (io.millisecs() - startedAt < progressAfterMillisecs) return true;
-    const std::string text = "Reading " + path + ": " + std::to_string(static_cast<int>(fraction * 100.0)) +
-                             "% (Escape cancels)";
+    showInPlaceOfFrame("Reading " + path + ": " + std::to_string(static_cast<int>(fraction * 100.0)) +
+                       "% (Escape cancels)");
+    return !io.keyDown(keyEscape);
+}
+
+void editorState::showInPlaceOfFrame(const std::string& text) {
     io.clearScreen();
     io.setScale(1, 1);
     io.setColour(255, 255, 255);
     io.drawText(text, (displayWidth - static_cast<double>(io.textWidth(text))) / 2, displayHeight / 2.0);
     io.present();
-    return !io.keyDown(keyEscape);
 }
 
 std::size_t editorState::readMemoryShare() const { return readBudget != 0 ? readBudget : memoryShare(); }
@@ -712,11 +756,8 @@ bool editorState::readFigureFile(readMode how, const std::string& path, std::str
                 reading.readRecords();
                 if (in.readError() != 0) {
                     why = std::string("reading failed: ") + std::strerror(in.readError());
-                } else if (reading.tooLarge) {
-                    why = "the figure is too large for this machine's memory";
-                } else if (reading.cancelled) {
-                    why = "cancelled";
-                    escapeAnswered = true;
+                } else if (why = reading.stoppedShort(); !why.empty()) {
+                    if (reading.cancelled) escapeAnswered = true;
                 } else {
                     if (!replace) reading.placeAtViewCentre();
                     if (replace) {

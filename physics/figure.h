@@ -50,6 +50,11 @@ struct stepInput {
     worldRect view;
 };
 
+// The world's floor: a ball below it (the world's y grows downwards) has
+// fallen out of the world, and the next frame removes it; the main ball
+// alone may stand there.
+inline constexpr double worldFloor = 3000.0;
+
 // Whether removing a ball regroups the figure at once, or leaves that to
 // the caller (who removes more first).
 enum class afterRemoval { regroup, leaveGroups };
@@ -110,6 +115,9 @@ public:
     void deleteVisible(const ball* mainBall);  // every active ball but the main ball
     void clearScene();
     void removeStrayBalls(const ball* mainBall);
+    // Whether removeStrayBalls takes the ball: below the floor (unless it is
+    // the main ball), beyond the world's edges, or no longer finite.
+    static bool isStray(const ball& b, const ball* mainBall);
 
     // --- Active set (physics/activeSet.cpp) ---
     void activateBodies(const worldRect& view);

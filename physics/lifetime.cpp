@@ -212,17 +212,21 @@ void figure::collectGarbage(std::span<ball* const> namedBalls, std::span<link* c
     deadPairs.clear();
     deadClusters.clear();
     for (ball* b : deadBalls) b->body = nullptr;
-
-    auto linkKept = [&](link* l) { return std::find(namedLinks.begin(), namedLinks.end(), l) != namedLinks.end(); };
-    auto ballKept = [&](ball* b) {
-        if (std::find(namedBalls.begin(), namedBalls.end(), b) != namedBalls.end()) return true;
-        for (link* l : namedLinks)
-            if (l && l->dead && (l->ballA == b || l->ballB == b)) return true;
-        return false;
-    };
     freeUnless(deadTensions, [](tension*) { return false; });
-    freeUnless(deadLinks, linkKept);
-    freeUnless(deadBalls, ballKept);
+    if (deadBalls.empty() && deadLinks.empty()) return;  // most frames
+
+    // The names are sorted once and each retired entity looked up among
+    // them: a paste picks every ball it adds, and the next frame may remove
+    // most of them as fallen out of the world, so both lists can hold a
+    // million entries.
+    std::vector<link*> keptLinks(namedLinks.begin(), namedLinks.end());
+    std::vector<ball*> keptBalls(namedBalls.begin(), namedBalls.end());
+    for (link* l : namedLinks)
+        if (l && l->dead) keptBalls.insert(keptBalls.end(), {l->ballA, l->ballB});
+    std::sort(keptLinks.begin(), keptLinks.end());
+    std::sort(keptBalls.begin(), keptBalls.end());
+    freeUnless(deadLinks, [&](link* l) { return std::binary_search(keptLinks.begin(), keptLinks.end(), l); });
+    freeUnless(deadBalls, [&](ball* b) { return std::binary_search(keptBalls.begin(), keptBalls.end(), b); });
 }
 
 }  // namespace tumbla

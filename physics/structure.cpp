@@ -24,7 +24,6 @@ namespace {
 
 constexpr int tensionsPerNeighbour = 3;
 constexpr double worldLimit = 3333333.0;
-constexpr double worldFloor = 3000.0;
 
 struct disjointSets {
     std::vector<int> parent;
@@ -300,15 +299,17 @@ void figure::clearScene() {
     regroup();
 }
 
+bool figure::isStray(const ball& b, const ball* mainBall) {
+    return std::fabs(b.x) > worldLimit || std::fabs(b.y) > worldLimit || (b.y > worldFloor && &b != mainBall) ||
+           !std::isfinite(b.x) || !std::isfinite(b.y);
+}
+
 void figure::removeStrayBalls(const ball* mainBall) {
     // Balls that fell out of the world, and (a ball no longer finite has no
     // place in it) balls whose position is not finite, the main ball too.
     bool any = false;
     for (ball* b : allBalls) {
-        const bool stray = std::fabs(b->x) > worldLimit || std::fabs(b->y) > worldLimit ||
-                           (b->y > worldFloor && b != mainBall) || !std::isfinite(b->x) ||
-                           !std::isfinite(b->y);
-        if (stray) {
+        if (isStray(*b, mainBall)) {
             retire(b);
             any = true;
         }

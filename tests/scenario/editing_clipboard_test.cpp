@@ -2,13 +2,15 @@
 // Copy, cut and paste as a user meets them: the picked part goes to the
 // clipboard as figure text and comes back at the pointer, in the same
 // editor or another, from a text editor too; what is not a figure is
-// refused and changes nothing.
+// refused and changes nothing, and so is one that cannot be read whole.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "files/numberText.h"
 #include "tests/scenario/editing_harness.h"
+#include "tests/support/sanitizers.h"
 #include "tests/unit/files_testing.h"
 
 namespace tumbla::fixtures {
@@ -187,6 +189,95 @@ TEST_F(clipboard, theRunnersScriptSetsTheClipboard) {
 
     spill(script, "0 clipboard-file " + (folder / "missing.fig") + "\n");
     EXPECT_EQ(runRunner({"--script", script, "--frames", "1"}), 2);
+}
+
+// A paste that cannot be read whole, a figure beyond the memory a read may
+// spend or a long read the user cancels with Escape while its progress
+// shows, leaves the figure and its undo steps as they were, says why, and
+// the Escape does not also quit. A long paste read to its end shows its
+// progress, then what it does while the figure takes it in.
+TEST(longPaste, whatCannotBeReadWholeChangesNothingAndSaysWhy) {
+    struct pasteCase {
+        const char* what;
+        std::size_t budget;  // the memory a read may spend; 0: the machine's share
+        int escapeAfterPresents;
+        const char* status;
+        const char* shownLast;  // the progress shown last; "" when none was
+        std::size_t ballsAfter;
+    };
+    const pasteCase cases[] = {
+        {"beyond the memory share", 4096, -1, "Nothing pasted: the figure is too large for this machine's memory", "", 3},
+        {"cancelled", 0, 3, "Nothing pasted: cancelled", "Reading the clipboard: ", 3},
+        {"read to its end", 0, -1, "Pasted 20000 balls", "Adding 20000 balls from the clipboard", 20003},
+    };
+    scratchFolder folder;
+    spill(folder / "three.fig", figureOfBalls(3, 3, 100));  // apart and anchored: they hold still
+    const std::string text = figureOfBalls(20000);
+    for (const pasteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        hurriedPlatform io;
+        editorState editor(io);
+        prepareHeadlessEditor(editor, io, 1);
+        editor.runFrame();  // the first frame enters Draw mode
+        ASSERT_TRUE(editor.readFigureFile(readMode::replace, folder / "three.fig"));
+        editor.runFrame();
+        auto saved = [&] {
+            editor.numberBalls();
+            EXPECT_TRUE(editor.writeFigureFile(folder / "figure.fig", figurePart::everything, headerStyle::spaced));
+            return slurp(folder / "figure.fig");
+        };
+        const std::string before = saved();
+        const std::size_t steps = editor.history.undoSteps.size();
+        const std::uint64_t version = editor.history.version;
+
+        editor.readBudget = c.budget;
+        io.clipboard = text;
+        io.movePointer(200, 300);
+        io.pressKey(keyLeftControl);
+        io.pressKey(keyV);
+        io.presents = 0;
+        io.escapeAfterPresents = c.escapeAfterPresents;
+        EXPECT_FALSE(editor.runFrame());
+        io.releaseKey(keyV);
+        io.releaseKey(keyLeftControl);
+        EXPECT_EQ(editor.statusMessage, c.status);
+        ASSERT_EQ(editor.fig.allBalls.size(), c.ballsAfter);
+        std::string shown;
+        for (const drawCall& call : io.calls)
+            if (call.text.starts_with("Reading ") || call.text.starts_with("Adding ")) shown = call.text;
+        EXPECT_TRUE(shown.starts_with(c.shownLast) && shown.empty() == (*c.shownLast == 0)) << shown;
+        if (c.ballsAfter == 3) {
+            EXPECT_EQ(saved(), before);
+            EXPECT_EQ(editor.history.undoSteps.size(), steps) << "no undo step left behind";
+            EXPECT_EQ(editor.history.version, version);
+        }
+
+        // An Escape still held from the cancel does not quit; the next does.
+        EXPECT_FALSE(editor.runFrame());
+        io.releaseKey(keyEscape);
+        EXPECT_FALSE(editor.runFrame());
+        io.pressKey(keyEscape);
+        EXPECT_TRUE(editor.runFrame());
+    }
+}
+
+// The runner under a process memory limit, as on a machine with little
+// memory: a paste too large for it is refused, the program goes on, and the
+// figure saved after it is the one before it.
+TEST(longPaste, aPasteBeyondAProcessMemoryLimitIsRefused) {
+#if defined(TUMBLA_UNDER_ASAN)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    scratchFolder folder;
+    spill(folder / "big.fig", figureOfBalls(200000));
+    spill(folder / "script", "0 clipboard-file " + (folder / "big.fig") +
+                                 "\n0 mouse-move 200 300\n1 key-down 162\n1 key-down 86\n2 key-up 86\n2 key-up 162\n");
+    const std::string command = "ulimit -v 200000 && exec '" + std::string(TUMBLA_BINARY_DIR) + "/tumbla-run' --open '" +
+                                fixturePath("twoBalls.tumbla") + "' --script '" + (folder / "script") +
+                                "' --frames 4 --save '" + (folder / "out.fig") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(runRunner({"--open", fixturePath("twoBalls.tumbla"), "--frames", "4", "--save", folder / "reference.fig"}), 0);
+    EXPECT_EQ(slurp(folder / "out.fig"), slurp(folder / "reference.fig"));
 }
 
 }  // namespace

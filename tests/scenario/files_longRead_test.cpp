@@ -8,31 +8,12 @@
 namespace tumbla::fixtures {
 namespace {
 
-// A clock that runs fast (every reading of it 50 ms later), and a user who
-// presses Escape once the progress has been shown a few times.
-struct slowDiskPlatform : headlessPlatform {
-    int escapeAfterPresents = -1;
-    int millisecs() override { return clock += 50; }
-    void present() override {
-        headlessPlatform::present();
-        if (presents == escapeAfterPresents) pressKey(keyEscape);
-    }
-};
-
-std::string figureOfBalls(int count) {
-    std::string text = "2\r\n";
-    for (int i = 1; i <= count; ++i)
-        text += "New Ball \r\n" + std::to_string(i) + "\r\n1.0\r\n" + std::to_string(i % 500) + ".0\r\n" +
-                std::to_string(i / 500) + ".0\r\n3.0\r\n1\r\n0\r\n0\r\n300\r\n1\r\n2\r\n3\r\nnormal\r\n0\r\n\r\n\r\n";
-    return text;
-}
-
 TEST(longRead, showsItsProgressAndEscapeCancelsIt) {
     scratchFolder folder;
     spill(folder / "big.fig", figureOfBalls(20000));
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "read to the end");
-        slowDiskPlatform io;
+        hurriedPlatform io;
         editorState editor(io);
         prepareHeadlessEditor(editor, io, 1);
         ASSERT_TRUE(editor.readFigureFile(readMode::replace, fixturePath("twoBalls.tumbla")));

@@ -14,16 +14,9 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/sanitizers.h"
 #include "tests/unit/files_testing.h"
 #include "tools/runner.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TUMBLA_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TUMBLA_UNDER_ASAN 1
-#endif
-#endif
 
 namespace tumbla::fixtures {
 namespace {

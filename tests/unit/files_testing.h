@@ -87,4 +87,29 @@ inline void buildTwoBalls(editorState& e) {
     l->colour[2] = 60;
 }
 
+// A clock that runs fast (every reading of it 50 ms later), so that a read
+// soon shows its progress, and a user who presses Escape once the progress
+// has been shown a few times.
+struct hurriedPlatform : headlessPlatform {
+    int escapeAfterPresents = -1;
+    int millisecs() override { return clock += 50; }
+    void present() override {
+        headlessPlatform::present();
+        if (presents == escapeAfterPresents) pressKey(keyEscape);
+    }
+};
+
+// A figure file's text of anchored balls of radius 3, in rows of perRow,
+// `spacing` apart: the first ball at (0, 0), the top-left corner.
+inline std::string figureOfBalls(int count, int perRow = 500, int spacing = 1) {
+    std::string text = "2\r\n";
+    for (int i = 1; i <= count; ++i) {
+        const std::string x = std::to_string((i - 1) % perRow * spacing) + ".0\r\n";
+        const std::string y = std::to_string((i - 1) / perRow * spacing) + ".0\r\n";
+        text += "New Ball \r\n" + std::to_string(i) + "\r\n1.0\r\n" + x + y + "3.0\r\n1\r\n" + x + y +
+                "300\r\n1\r\n2\r\n3\r\nnormal\r\n0\r\n\r\n\r\n";
+    }
+    return text;
+}
+
 }  // namespace tumbla::fixtures
