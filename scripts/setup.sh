@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   ttf-bitstream-vera fonts-dejavu-core zenity
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
-  python3 desktop-file-utils libxml2-utils shared-mime-info dpkg-dev file
+  python3 desktop-file-utils libxml2-utils shared-mime-info dpkg-dev file groff-base gzip
 )
 missing=()
 for p in "${packages[@]}"; do

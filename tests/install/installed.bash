@@ -23,6 +23,8 @@ expectedFiles() {
         echo bin/tumbla-run
         echo share/applications/tumbla.desktop
         echo share/doc/tumbla/copyright
+        echo share/doc/tumbla/README.md
+        echo share/man/man1/tumbla.1.gz
         echo share/mime/packages/tumbla.xml
         for f in cerchio200.png plat.png 205275.png VeraMono.ttf; do echo "share/tumbla/$f"; done
         for size in 16 24 32 48 64 128 256; do
@@ -62,6 +64,16 @@ $(diff <(expectedFiles) <(echo "$got") || true)"
     grep -qx 'application/x-tumbla-figure text/plain' "$WORK/mime/subclasses" || fail "figure files are not text"
     grep -qx 'application/x-tumbla-figure:application-x-tumbla-figure' "$WORK/mime/icons" || fail "no icon for the type"
     rm -rf "$WORK/mime"
+
+    # The manual page reads without a warning and lists every control the
+    # README's table does.
+    local page="$prefix/share/man/man1/tumbla.1.gz" input
+    out=$(zcat "$page" | groff -man -t -Tutf8 -ww -z 2>&1) || fail "groff could not read the manual page"
+    [ -z "$out" ] || fail "the manual page has warnings: $out"
+    while IFS= read -r input; do
+        zcat "$page" | grep -qF -- "$input" || fail "the manual page lacks the control '$input'"
+    done < <(awk -F'|' '/^## Controls/ { on = 1; next } on && /^## / { exit }
+                        on && /^\| / && !/^\| Where/ { gsub(/^ +| +$/, "", $3); print $3 }' "$root/README.md")
     if grep -i ':\*\.tumbla$' /usr/share/mime/globs; then fail "another type already claims *.tumbla"; fi
 }
 
