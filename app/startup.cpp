@@ -14,6 +14,8 @@ namespace tumbla {
 namespace {
 
 const char* const splashText = "Tumbla Editor - soft-body figures";
+// The splash goes by itself after three seconds; a user need not wait.
+const char* const splashHint = "Space, Return or a click begins";
 
 // Where the assets are looked for, in order, for a message that names them.
 std::string folderList(const std::vector<std::string>& folders) {
@@ -101,6 +103,8 @@ void editorState::showSplash() {
         io.setScale(1, 1);
         io.drawText(splashText, (w - static_cast<double>(io.textWidth(splashText))) / 2,
                     h / 2 + 120);
+        io.setColour(150, 150, 150);
+        io.drawText(splashHint, (w - static_cast<double>(io.textWidth(splashHint))) / 2, h / 2 + 160);
     };
     drawSplash();
     io.present();

@@ -211,6 +211,10 @@ TEST(splash, endsOnTimeOrInput) {
         EXPECT_EQ(io.keyHits('P'), 0);
         EXPECT_FALSE(io.mouseDown(1));
         EXPECT_EQ(io.mouseHits(1), 0);
+        // It says how to leave it without waiting.
+        bool told = false;
+        for (const drawCall& c : io.calls) told |= c.text == "Space, Return or a click begins";
+        EXPECT_TRUE(told);
     }
 }
 
