@@ -109,7 +109,13 @@ stepInput editorState::frameInput() {
 }
 
 void editorState::applyMainBallRules() {
-    if (playHoldsStill()) return;
+    // A paused frame takes no step, so neither the arrows nor Space act;
+    // but an edit made while paused must not leave the main ball as no
+    // running frame could (a save would write it so).
+    if (playHoldsStill()) {
+        if (mainBall) fig.keepMainBallAsItIs(*mainBall);
+        return;
+    }
     fig.applyMainBallRules(frameInput());
 }
 

@@ -128,6 +128,10 @@ public:
     void applyTensions(int drawMode, double dt);
     void applyLinks();
     void applyMainBallRules(const stepInput& in);
+    // The main ball is always a normal, free, rolling ball of size 20 and
+    // mass 1, whatever an edit made of it: every frame says so, a paused
+    // one too.
+    void keepMainBallAsItIs(ball& mainBall);
     void physicsStep(const stepInput& in);
     void moveHeldBall(const stepInput& in);
 

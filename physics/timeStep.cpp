@@ -106,14 +106,18 @@ void ball::deriveVelocity(double dt) {
     vy = ((y - prevY) * velocityDamping) / dt;
 }
 
+void figure::keepMainBallAsItIs(ball& mainBall) {
+    mainBall.kind = entityKind::normal;
+    mainBall.rolls = 1;
+    mainBall.mass = 1.0;
+    mainBall.radius = 20.0;
+    mainBall.anchored = 0;
+}
+
 void figure::applyMainBallRules(const stepInput& in) {
     ball* mainBall = in.mainBall;
     if (!mainBall) return;
-    mainBall->kind = entityKind::normal;
-    mainBall->rolls = 1;
-    mainBall->mass = 1.0;
-    mainBall->radius = 20.0;
-    mainBall->anchored = 0;
+    keepMainBallAsItIs(*mainBall);
     if (in.mode != figureMode::play) return;
     if (in.pushLeft) mainBall->vx -= mainBallPush;
     if (in.pushRight) mainBall->vx += mainBallPush;

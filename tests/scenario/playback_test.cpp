@@ -218,6 +218,38 @@ TEST_F(playback, theKeysDoNothingInDrawModeAndEachRunStartsUnpaused) {
     EXPECT_NE(bitsOf(editor), still);
 }
 
+// The figure-wide keys held while paused change every visible ball but the
+// main ball, as in a running frame: no save can hold a main ball that no
+// frame leaves so.
+TEST_F(playback, whilePausedTheMainBallStaysAsEveryFrameKeepsIt) {
+    // What each key leaves on the other balls: a kind, or the anchor.
+    const struct {
+        int key;
+        entityKind kind;
+        int anchored;
+    } keys[] = {{'B', entityKind::background, 0}, {'D', entityKind::damaging, 0}, {'A', entityKind::damaging, 1}};
+    tapKey(keyP);
+    frames(5);
+    tapKey(keyTab);
+    ASSERT_TRUE(editor.playback.paused);
+    for (const auto& k : keys) {
+        SCOPED_TRACE(static_cast<char>(k.key));
+        keyDown(keyLeftControl);
+        keyDown(k.key);
+        frames(3);
+        keyUp(k.key);
+        keyUp(keyLeftControl);
+        frames(1);
+        const ball& main = *editor.fig.allBalls.front();
+        EXPECT_EQ(main.kind, entityKind::normal);
+        EXPECT_EQ(main.anchored, 0);
+        EXPECT_EQ(main.radius, 20.0);
+        const ball& other = *editor.fig.allBalls.back();
+        EXPECT_EQ(other.kind, k.kind);
+        EXPECT_EQ(other.anchored, k.anchored);
+    }
+}
+
 // ---- Rewinding ----------------------------------------------------------
 
 // What a user does in frame k of a run (1 is the first Play frame), given
