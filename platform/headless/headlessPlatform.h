@@ -33,7 +33,7 @@ public:
     int presents = 0;
     int clock = 0;
     bool keys[keyCodeCount] = {};
-    int hits[keyCodeCount] = {};
+    keyPresses hits[keyCodeCount] = {};
     bool buttons[4] = {};  // 1 left, 2 right, 3 middle
     int clicks[4] = {};
     int wheel = 0;
@@ -58,7 +58,7 @@ public:
     std::string clipboard;   // this platform's own clipboard
     void typeText(const std::string& text);  // typed only while text input is on
 
-    void pressKey(int code);
+    void pressKey(int code);  // with the modifiers held now
     void releaseKey(int code);
     void pressButton(int button);
     void releaseButton(int button);
@@ -92,7 +92,7 @@ public:
     bool loadFont(const std::string& path, int pixelSize) override;
     void showMessage(const std::string& title, const std::string& text) override;
     bool keyDown(int code) override;
-    int keyHits(int code) override;
+    keyPresses takeKeyPresses(int code) override;
     void flushKeys() override;
     bool mouseDown(int button) override;
     int mouseHits(int button) override;

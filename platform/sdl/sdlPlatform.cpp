@@ -421,7 +421,7 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
         if (event.type == SDL_KEYUP)
             keyboard.release(code);
         else if (event.key.repeat == 0)  // auto-repeat is not a press
-            keyboard.press(code);
+            keyboard.press(code, pressModifiers(event.key.keysym.mod));
         break;
     }
     case SDL_TEXTINPUT:
@@ -453,7 +453,7 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
 }
 
 bool sdlPlatform::keyDown(int code) { return keyboard.isHeld(code); }
-int sdlPlatform::keyHits(int code) { return keyboard.takeHits(code); }
+keyPresses sdlPlatform::takeKeyPresses(int code) { return keyboard.takePresses(code); }
 void sdlPlatform::flushKeys() { keyboard.flush(); }
 bool sdlPlatform::mouseDown(int button) { return button >= 1 && mouse.isHeld(button); }
 int sdlPlatform::mouseHits(int button) { return button >= 1 ? mouse.takeHits(button) : 0; }

@@ -53,7 +53,7 @@ public:
     bool loadFont(const std::string& path, int pixelSize) override;
     void showMessage(const std::string& title, const std::string& text) override;
     bool keyDown(int code) override;
-    int keyHits(int code) override;
+    keyPresses takeKeyPresses(int code) override;
     void flushKeys() override;
     bool mouseDown(int button) override;
     int mouseHits(int button) override;
@@ -135,6 +135,8 @@ private:
 
 // The virtual-key code of an SDL key, or -1 for keys the editor ignores.
 int virtualKeyCode(SDL_Keycode key);
+// The modifiers the editor's shortcuts read, from the state SDL gives a key event.
+heldModifiers pressModifiers(Uint16 sdlModifiers);
 // The editor's button number (1 left, 2 right, 3 middle) of an SDL button,
 // or -1.
 int editorButton(int sdlButton);
