@@ -8,6 +8,7 @@
 // is on), moving every position and anchor by that one offset; the pasted
 // balls keep their anchors and come picked, ready to be moved.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "app/editorState.h"
@@ -57,7 +58,12 @@ void editorState::cutSelection() {
 }
 
 void editorState::pasteClipboard() {
-    const std::string text = io.clipboardText();
+    const std::optional<std::string> read = io.clipboardText();
+    if (!read) {
+        showStatus("The clipboard could not be read: nothing pasted");
+        return;
+    }
+    const std::string& text = *read;
     if (!figureTextHasBalls(text)) {
         showStatus("The clipboard holds no figure: nothing pasted");
         return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tumbla {
@@ -125,8 +126,9 @@ public:
     virtual std::string typedText() = 0;
 
     // The system clipboard's text ("" when it holds none), shared with
-    // other programs.
-    virtual std::string clipboardText() = 0;
+    // other programs; nothing when it could not be read (its owner failed
+    // to hand it over).
+    virtual std::optional<std::string> clipboardText() = 0;
     virtual void setClipboardText(const std::string& text) = 0;
 
     // Modal file dialog: the chosen path, or "" on cancel. A filter

@@ -203,7 +203,10 @@ void headlessPlatform::stopTextInput() {
 }
 
 std::string headlessPlatform::typedText() { return std::exchange(typed, std::string()); }
-std::string headlessPlatform::clipboardText() { return clipboard; }
+std::optional<std::string> headlessPlatform::clipboardText() {
+    if (clipboardUnreadable) return std::nullopt;
+    return clipboard;
+}
 void headlessPlatform::setClipboardText(const std::string& text) { clipboard = text; }
 
 std::string headlessPlatform::requestFile(const std::string& prompt, const std::string& filter,

@@ -56,6 +56,7 @@ public:
     bool textInput = false;  // between startTextInput and stopTextInput
     std::string typed;       // typed since last asked
     std::string clipboard;   // this platform's own clipboard
+    bool clipboardUnreadable = false;        // as when its owner fails to hand it over
     void typeText(const std::string& text);  // typed only while text input is on
 
     void pressKey(int code);  // with the modifiers held now
@@ -104,7 +105,7 @@ public:
     void startTextInput() override;
     void stopTextInput() override;
     std::string typedText() override;
-    std::string clipboardText() override;
+    std::optional<std::string> clipboardText() override;
     void setClipboardText(const std::string& text) override;
     std::string requestFile(const std::string& prompt, const std::string& filter, bool save,
                             const std::string& initialPath) override;

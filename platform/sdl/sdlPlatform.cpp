@@ -15,6 +15,7 @@
 #include "platform/quitSignals.h"
 #include "platform/sdl/fileDialog.h"
 #include "platform/sdl/maskedImage.h"
+#include "platform/sdl/x11Clipboard.h"
 #include "platform/sdl/x11Display.h"
 
 namespace tumbla {
@@ -482,7 +483,12 @@ std::string sdlPlatform::typedText() { return std::exchange(typed, std::string()
 
 // ---- Clipboard ------------------------------------------------------------
 
-std::string sdlPlatform::clipboardText() {
+std::optional<std::string> sdlPlatform::clipboardText() {
+    // SDL takes a text another program hands over in pieces (as large texts
+    // are) for an empty clipboard and leaves that program waiting, so such
+    // a text is read here; SDL keeps the one this editor set.
+    const unsigned long owner = x11ClipboardOwner(window);
+    if (owner != 0 && owner != clipboardSetBy) return readX11Clipboard(window);
     char* text = SDL_GetClipboardText();  // "" when empty or on failure, never null
     if (text == nullptr) return "";
     std::string copy = text;
@@ -490,7 +496,10 @@ std::string sdlPlatform::clipboardText() {
     return copy;
 }
 
-void sdlPlatform::setClipboardText(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+void sdlPlatform::setClipboardText(const std::string& text) {
+    SDL_SetClipboardText(text.c_str());
+    clipboardSetBy = x11ClipboardOwner(window);
+}
 
 // ---- File dialog ----------------------------------------------------------
 

@@ -65,7 +65,7 @@ public:
     void startTextInput() override;
     void stopTextInput() override;
     std::string typedText() override;
-    std::string clipboardText() override;
+    std::optional<std::string> clipboardText() override;
     void setClipboardText(const std::string& text) override;
     std::string requestFile(const std::string& prompt, const std::string& filter, bool save,
                             const std::string& initialPath) override;
@@ -110,6 +110,7 @@ private:
     std::string title = "Tumbla Editor";
     std::string openError;
     SDL_Window* window = nullptr;
+    unsigned long clipboardSetBy = 0;  // the X window that held the text this editor set
     SDL_GLContext context = nullptr;
     int width = 0, height = 0;
     glFunctions gl;
