@@ -11,6 +11,7 @@
 // cancelled changes nothing; balls pasted below the floor are counted, as
 // the next frame removes them.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -61,7 +62,12 @@ void editorState::cutSelection() {
 }
 
 void editorState::pasteClipboard() {
-    std::string text = io.clipboardText();
+    std::optional<std::string> read = io.clipboardText();
+    if (!read) {
+        showStatus("The clipboard could not be read: nothing pasted");
+        return;
+    }
+    std::string text = std::move(*read);
     if (!figureTextHasBalls(text)) {
         showStatus("The clipboard holds no figure: nothing pasted");
         return;

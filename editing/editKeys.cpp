@@ -9,11 +9,19 @@ namespace {
 
 constexpr int keyP = 80;
 
+// An edit acts every frame while Control and its key are both held, and
+// once in the frame after a press made with Control held, even when Control
+// was let go before the frame could see it held.
+bool controlEditWanted(platform& io, int key) {
+    const bool pressedWithControl = io.takeKeyPresses(key).withControl() > 0;
+    const bool control = io.keyDown(keyLeftControl) || io.keyDown(keyRightControl);
+    return pressedWithControl || (control && io.keyDown(key));
+}
+
 }  // namespace
 
 void editorState::handleEditKeys() {
-    const bool control = io.keyDown(keyLeftControl) || io.keyDown(keyRightControl);
-    if (control && io.keyDown('A')) {
+    if (controlEditWanted(io, 'A')) {
         if (!fig.activeBalls.empty()) noteHeldChange(heldAnchorKeys);
         for (ball* b : fig.activeBalls) {
             b->anchored = 1;
@@ -21,7 +29,7 @@ void editorState::handleEditKeys() {
             b->anchorY = b->y;
         }
     }
-    if (control && io.keyDown('R')) {
+    if (controlEditWanted(io, 'R')) {
         if (!fig.activeBalls.empty()) noteHeldChange(heldReleaseKeys);
         for (ball* b : fig.activeBalls) {
             b->anchored = 0;
@@ -37,7 +45,7 @@ void editorState::handleEditKeys() {
                     {'N', entityKind::normal, heldNormalKeys},
                     {'B', entityKind::background, heldBackgroundKeys}};
     for (const auto& k : kindKeys) {
-        if (!control || !io.keyDown(k.key)) continue;
+        if (!controlEditWanted(io, k.key)) continue;
         if (!fig.activeBalls.empty()) noteHeldChange(k.control);
         for (ball* b : fig.activeBalls) b->kind = k.kind;
         for (link* l : fig.activeLinks) l->kind = k.kind;

@@ -317,13 +317,13 @@ void editorState::endFrameHistory() {
 }
 
 void editorState::handleHistoryKeys() {
-    // Asked every frame, so presses made without Control are forgotten.
-    const int undoPresses = io.keyHits(keyZ);
-    const int redoPresses = io.keyHits(keyY);
-    if (!io.keyDown(keyLeftControl) && !io.keyDown(keyRightControl)) return;
-    const bool shift = io.keyDown(keyShift);
-    for (int i = 0; i < undoPresses; ++i) shift ? redo() : undo();
-    for (int i = 0; i < redoPresses; ++i) redo();
+    // Asked every frame, so presses made without Control are forgotten. Each
+    // press is read with the modifiers held when it was made: Control + Z
+    // undoes, Control + Shift + Z and Control + Y (Shift or not) redo.
+    const keyPresses z = io.takeKeyPresses(keyZ);
+    const keyPresses y = io.takeKeyPresses(keyY);
+    for (int i = 0; i < z.with(heldModifiers::control); ++i) undo();
+    for (int i = 0; i < z.with(heldModifiers::controlShift) + y.withControl(); ++i) redo();
 }
 
 bool editorState::undo() { return travel(*this, history.undoSteps, history.redoSteps, false); }

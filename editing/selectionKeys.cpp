@@ -15,24 +15,22 @@ constexpr int keyC = 67, keyG = 71, keyM = 77, keyV = 86, keyX = 88;
 
 void editorState::handleSelectionKeys() {
     // Asked every frame, so presses made in Play mode, or without Control,
-    // are not kept for later.
-    const int copies = io.keyHits(keyC);
-    const int cuts = io.keyHits(keyX);
-    const int pastes = io.keyHits(keyV);
-    const int mirrors = io.keyHits(keyM);
-    const int snaps = io.keyHits(keyG);
-    const bool control = io.keyDown(keyLeftControl) || io.keyDown(keyRightControl);
-    for (int i = 0; i < snaps; ++i)
-        if (!control) toggleSnap();
+    // are not kept for later. Each press is read with the modifiers held
+    // when it was made.
+    const keyPresses copies = io.takeKeyPresses(keyC);
+    const keyPresses cuts = io.takeKeyPresses(keyX);
+    const keyPresses pastes = io.takeKeyPresses(keyV);
+    const keyPresses mirrors = io.takeKeyPresses(keyM);
+    const keyPresses snaps = io.takeKeyPresses(keyG);
+    for (int i = 0; i < snaps.withoutControl(); ++i) toggleSnap();
     if (mode != figureMode::draw) return;
-    if (control) {
-        if (copies > 0) copySelection();
-        if (cuts > 0) cutSelection();
-        for (int i = 0; i < pastes; ++i) pasteClipboard();
-        return;
-    }
-    const mirrorAxis axis = io.keyDown(keyShift) ? mirrorAxis::topBottom : mirrorAxis::leftRight;
-    for (int i = 0; i < mirrors; ++i) mirrorSelection(axis);
+    if (copies.withControl() > 0) copySelection();
+    if (cuts.withControl() > 0) cutSelection();
+    for (int i = 0; i < pastes.withControl(); ++i) pasteClipboard();
+    for (int i = 0; i < mirrors.with(heldModifiers::none); ++i)
+        mirrorSelection(mirrorAxis::leftRight);
+    for (int i = 0; i < mirrors.with(heldModifiers::shift); ++i)
+        mirrorSelection(mirrorAxis::topBottom);
 }
 
 }  // namespace tumbla

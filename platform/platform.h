@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tumbla {
@@ -36,6 +37,29 @@ enum keyCode : int {
     keyPeriod = 190,
 };
 constexpr int keyCodeCount = 256;
+
+// The modifier keys held at the moment a key went down: either Control key,
+// either Shift key. A shortcut reads them from the press itself, so a
+// modifier let go before the frame polls still counts, and one pressed
+// afterwards does not.
+enum class heldModifiers : unsigned char { none = 0, control = 1, shift = 2, controlShift = 3 };
+constexpr int heldModifiersCount = 4;
+
+constexpr heldModifiers modifiersOf(bool control, bool shift) {
+    return static_cast<heldModifiers>((control ? 1 : 0) | (shift ? 2 : 0));
+}
+
+// A key's presses since last asked, counted by the modifiers held at each.
+struct keyPresses {
+    int counts[heldModifiersCount] = {};
+
+    int with(heldModifiers held) const { return counts[static_cast<int>(held)]; }
+    int withControl() const {
+        return with(heldModifiers::control) + with(heldModifiers::controlShift);
+    }
+    int withoutControl() const { return with(heldModifiers::none) + with(heldModifiers::shift); }
+    int total() const { return withControl() + withoutControl(); }
+};
 
 // Thrown by exitProcess on platforms that must not end the process
 // (the headless twin used by tests); the real platform exits.
@@ -80,7 +104,9 @@ public:
 
     // Keyboard and mouse, polled.
     virtual bool keyDown(int code) = 0;
-    virtual int keyHits(int code) = 0;   // presses since last asked; asking clears
+    // Presses since last asked, by the modifiers held at each; asking clears.
+    virtual keyPresses takeKeyPresses(int code) = 0;
+    int keyHits(int code) { return takeKeyPresses(code).total(); }  // whatever the modifiers
     virtual void flushKeys() = 0;
     virtual bool mouseDown(int button) = 0;  // 1 left, 2 right, 3 middle
     virtual int mouseHits(int button) = 0;   // clicks since last asked; asking clears
@@ -100,8 +126,9 @@ public:
     virtual std::string typedText() = 0;
 
     // The system clipboard's text ("" when it holds none), shared with
-    // other programs.
-    virtual std::string clipboardText() = 0;
+    // other programs; nothing when it could not be read (its owner failed
+    // to hand it over).
+    virtual std::optional<std::string> clipboardText() = 0;
     virtual void setClipboardText(const std::string& text) = 0;
 
     // Modal file dialog: the chosen path, or "" on cancel. A filter

@@ -30,8 +30,10 @@ headlessPlatform::headlessPlatform() { random.seed(1); }
 
 void headlessPlatform::pressKey(int code) {
     if (!validKey(code)) return;
+    const heldModifiers modifiers =
+        modifiersOf(keys[keyLeftControl] || keys[keyRightControl], keys[keyShift]);
     keys[code] = true;
-    ++hits[code];
+    ++hits[code].counts[static_cast<int>(modifiers)];
 }
 
 void headlessPlatform::releaseKey(int code) {
@@ -154,16 +156,13 @@ void headlessPlatform::showMessage(const std::string&, const std::string& text) 
 
 bool headlessPlatform::keyDown(int code) { return validKey(code) && keys[code]; }
 
-int headlessPlatform::keyHits(int code) {
-    if (!validKey(code)) return 0;
-    int n = hits[code];
-    hits[code] = 0;
-    return n;
+keyPresses headlessPlatform::takeKeyPresses(int code) {
+    return validKey(code) ? std::exchange(hits[code], keyPresses{}) : keyPresses{};
 }
 
 void headlessPlatform::flushKeys() {
     std::fill(std::begin(keys), std::end(keys), false);
-    std::fill(std::begin(hits), std::end(hits), 0);
+    std::fill(std::begin(hits), std::end(hits), keyPresses{});
 }
 
 bool headlessPlatform::mouseDown(int button) { return validButton(button) && buttons[button]; }
@@ -204,7 +203,10 @@ void headlessPlatform::stopTextInput() {
 }
 
 std::string headlessPlatform::typedText() { return std::exchange(typed, std::string()); }
-std::string headlessPlatform::clipboardText() { return clipboard; }
+std::optional<std::string> headlessPlatform::clipboardText() {
+    if (clipboardUnreadable) return std::nullopt;
+    return clipboard;
+}
 void headlessPlatform::setClipboardText(const std::string& text) { clipboard = text; }
 
 std::string headlessPlatform::requestFile(const std::string& prompt, const std::string& filter,

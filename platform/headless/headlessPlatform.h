@@ -33,7 +33,7 @@ public:
     int presents = 0;
     int clock = 0;
     bool keys[keyCodeCount] = {};
-    int hits[keyCodeCount] = {};
+    keyPresses hits[keyCodeCount] = {};
     bool buttons[4] = {};  // 1 left, 2 right, 3 middle
     int clicks[4] = {};
     int wheel = 0;
@@ -56,9 +56,10 @@ public:
     bool textInput = false;  // between startTextInput and stopTextInput
     std::string typed;       // typed since last asked
     std::string clipboard;   // this platform's own clipboard
+    bool clipboardUnreadable = false;        // as when its owner fails to hand it over
     void typeText(const std::string& text);  // typed only while text input is on
 
-    void pressKey(int code);
+    void pressKey(int code);  // with the modifiers held now
     void releaseKey(int code);
     void pressButton(int button);
     void releaseButton(int button);
@@ -92,7 +93,7 @@ public:
     bool loadFont(const std::string& path, int pixelSize) override;
     void showMessage(const std::string& title, const std::string& text) override;
     bool keyDown(int code) override;
-    int keyHits(int code) override;
+    keyPresses takeKeyPresses(int code) override;
     void flushKeys() override;
     bool mouseDown(int button) override;
     int mouseHits(int button) override;
@@ -104,7 +105,7 @@ public:
     void startTextInput() override;
     void stopTextInput() override;
     std::string typedText() override;
-    std::string clipboardText() override;
+    std::optional<std::string> clipboardText() override;
     void setClipboardText(const std::string& text) override;
     std::string requestFile(const std::string& prompt, const std::string& filter, bool save,
                             const std::string& initialPath) override;

@@ -35,6 +35,11 @@ int virtualKeyCode(SDL_Keycode key) {
     }
 }
 
+heldModifiers pressModifiers(Uint16 sdlModifiers) {
+    // Either Control key and either Shift key, as the shortcuts take them.
+    return modifiersOf((sdlModifiers & KMOD_CTRL) != 0, (sdlModifiers & KMOD_SHIFT) != 0);
+}
+
 int editorButton(int sdlButton) {
     switch (sdlButton) {
     case SDL_BUTTON_LEFT: return 1;

@@ -3,11 +3,14 @@
 // window events in batches (one batch per shown frame). A press that is
 // released again within the same batch still reads as held until the next
 // batch, so a quick tap between two frames is seen by code that polls
-// "held" as well as by code that counts presses.
+// "held" as well as by code that counts presses. Each press is counted with
+// the modifiers held when it was made, which outlast the batch.
 #pragma once
 
 #include <algorithm>
 #include <utility>
+
+#include "platform/platform.h"
 
 namespace tumbla {
 
@@ -23,10 +26,10 @@ public:
         std::fill(std::begin(pressedInBatch), std::end(pressedInBatch), false);
     }
 
-    void press(int i) {
+    void press(int i, heldModifiers modifiers = heldModifiers::none) {
         if (!valid(i)) return;
         held[i] = true;
-        ++hits[i];
+        ++hits[i].counts[static_cast<int>(modifiers)];
         pressedInBatch[i] = true;
         releaseLater[i] = false;
     }
@@ -40,17 +43,20 @@ public:
     }
 
     bool isHeld(int i) const { return valid(i) && held[i]; }
-    int takeHits(int i) { return valid(i) ? std::exchange(hits[i], 0) : 0; }
+    keyPresses takePresses(int i) {
+        return valid(i) ? std::exchange(hits[i], keyPresses{}) : keyPresses{};
+    }
+    int takeHits(int i) { return takePresses(i).total(); }
 
     void flush() {
         std::fill(std::begin(held), std::end(held), false);
-        std::fill(std::begin(hits), std::end(hits), 0);
+        std::fill(std::begin(hits), std::end(hits), keyPresses{});
         std::fill(std::begin(releaseLater), std::end(releaseLater), false);
     }
 
 private:
     bool held[count] = {};
-    int hits[count] = {};
+    keyPresses hits[count] = {};
     bool pressedInBatch[count] = {};
     bool releaseLater[count] = {};
 };

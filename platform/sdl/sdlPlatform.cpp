@@ -15,6 +15,7 @@
 #include "platform/quitSignals.h"
 #include "platform/sdl/fileDialog.h"
 #include "platform/sdl/maskedImage.h"
+#include "platform/sdl/x11Clipboard.h"
 #include "platform/sdl/x11Display.h"
 
 namespace tumbla {
@@ -421,7 +422,7 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
         if (event.type == SDL_KEYUP)
             keyboard.release(code);
         else if (event.key.repeat == 0)  // auto-repeat is not a press
-            keyboard.press(code);
+            keyboard.press(code, pressModifiers(event.key.keysym.mod));
         break;
     }
     case SDL_TEXTINPUT:
@@ -453,7 +454,7 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
 }
 
 bool sdlPlatform::keyDown(int code) { return keyboard.isHeld(code); }
-int sdlPlatform::keyHits(int code) { return keyboard.takeHits(code); }
+keyPresses sdlPlatform::takeKeyPresses(int code) { return keyboard.takePresses(code); }
 void sdlPlatform::flushKeys() { keyboard.flush(); }
 bool sdlPlatform::mouseDown(int button) { return button >= 1 && mouse.isHeld(button); }
 int sdlPlatform::mouseHits(int button) { return button >= 1 ? mouse.takeHits(button) : 0; }
@@ -482,7 +483,12 @@ std::string sdlPlatform::typedText() { return std::exchange(typed, std::string()
 
 // ---- Clipboard ------------------------------------------------------------
 
-std::string sdlPlatform::clipboardText() {
+std::optional<std::string> sdlPlatform::clipboardText() {
+    // SDL takes a text another program hands over in pieces (as large texts
+    // are) for an empty clipboard and leaves that program waiting, so such
+    // a text is read here; SDL keeps the one this editor set.
+    const unsigned long owner = x11ClipboardOwner(window);
+    if (owner != 0 && owner != clipboardSetBy) return readX11Clipboard(window);
     char* text = SDL_GetClipboardText();  // "" when empty or on failure, never null
     if (text == nullptr) return "";
     std::string copy = text;
@@ -490,7 +496,10 @@ std::string sdlPlatform::clipboardText() {
     return copy;
 }
 
-void sdlPlatform::setClipboardText(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+void sdlPlatform::setClipboardText(const std::string& text) {
+    SDL_SetClipboardText(text.c_str());
+    clipboardSetBy = x11ClipboardOwner(window);
+}
 
 // ---- File dialog ----------------------------------------------------------
 

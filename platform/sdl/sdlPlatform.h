@@ -53,7 +53,7 @@ public:
     bool loadFont(const std::string& path, int pixelSize) override;
     void showMessage(const std::string& title, const std::string& text) override;
     bool keyDown(int code) override;
-    int keyHits(int code) override;
+    keyPresses takeKeyPresses(int code) override;
     void flushKeys() override;
     bool mouseDown(int button) override;
     int mouseHits(int button) override;
@@ -65,7 +65,7 @@ public:
     void startTextInput() override;
     void stopTextInput() override;
     std::string typedText() override;
-    std::string clipboardText() override;
+    std::optional<std::string> clipboardText() override;
     void setClipboardText(const std::string& text) override;
     std::string requestFile(const std::string& prompt, const std::string& filter, bool save,
                             const std::string& initialPath) override;
@@ -110,6 +110,7 @@ private:
     std::string title = "Tumbla Editor";
     std::string openError;
     SDL_Window* window = nullptr;
+    unsigned long clipboardSetBy = 0;  // the X window that held the text this editor set
     SDL_GLContext context = nullptr;
     int width = 0, height = 0;
     glFunctions gl;
@@ -135,6 +136,8 @@ private:
 
 // The virtual-key code of an SDL key, or -1 for keys the editor ignores.
 int virtualKeyCode(SDL_Keycode key);
+// The modifiers the editor's shortcuts read, from the state SDL gives a key event.
+heldModifiers pressModifiers(Uint16 sdlModifiers);
 // The editor's button number (1 left, 2 right, 3 middle) of an SDL button,
 // or -1.
 int editorButton(int sdlButton);

@@ -142,16 +142,33 @@ TEST_F(clipboard, aFigureFileCopiedFromATextEditorPastes) {
     EXPECT_EQ(editor.statusMessage, "Pasted 2 balls");
 }
 
+// A clipboard whose owner fails to hand it over is told apart from one that
+// holds no figure.
 TEST_F(clipboard, textThatIsNotAFigureIsRefusedAndChangesNothing) {
     const std::string before = saved(editor);
     const std::size_t steps = editor.history.undoSteps.size();
     const std::uint64_t version = editor.history.version;
-    for (const char* text : {"", "hello\r\n", "2", "2\r\n\r\nNew Link \r\n1\r\n2\r\n", "3\r\nNew Ball \r\n1\r\n"}) {
+    const std::string noFigure = "The clipboard holds no figure: nothing pasted";
+    const struct {
+        std::string text;
+        bool unreadable;
+        std::string message;
+    } cases[] = {
+        {"", false, noFigure},
+        {"hello\r\n", false, noFigure},
+        {"2", false, noFigure},
+        {"2\r\n\r\nNew Link \r\n1\r\n2\r\n", false, noFigure},
+        {"3\r\nNew Ball \r\n1\r\n", false, noFigure},
+        {slurp(fixturePath("twoBalls.tumbla")), true,
+         "The clipboard could not be read: nothing pasted"},
+    };
+    for (const auto& [text, unreadable, message] : cases) {
         io.clipboard = text;
+        io.clipboardUnreadable = unreadable;
         moveTo(600, 600);
         control(keyV);
         EXPECT_EQ(saved(editor), before) << text;
-        EXPECT_EQ(editor.statusMessage, "The clipboard holds no figure: nothing pasted") << text;
+        EXPECT_EQ(editor.statusMessage, message) << text;
         frames(1);
         const std::vector<std::string> shown = drawnTexts();
         EXPECT_NE(std::find(shown.begin(), shown.end(), editor.statusMessage), shown.end()) << "on the status line";

@@ -319,10 +319,12 @@ TEST_F(windowPlatform, builtInFontDrawsEveryPrintableCharacter) {
 
 void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
-SDL_Event keyEvent(Uint32 type, SDL_Keycode key, int repeat) {
+// SDL gives each key event the modifiers held as it happened.
+SDL_Event keyEvent(Uint32 type, SDL_Keycode key, int repeat, Uint16 modifiers = KMOD_NONE) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = key;
+    e.key.keysym.mod = modifiers;
     e.key.repeat = static_cast<Uint8>(repeat);
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     return e;
@@ -356,6 +358,35 @@ TEST_F(windowPlatform, keyPressesCountOnceWhateverTheRepeat) {
     EXPECT_EQ(io->keyHits(keyDelete), 0);
     EXPECT_FALSE(io->keyDown(-1));
     EXPECT_EQ(io->keyHits(keyCodeCount), 0);
+}
+
+// A shortcut typed between two polls, Control let go first, still reads as
+// Control + Z; a key pressed before Control went down stays a plain press.
+TEST_F(windowPlatform, aPressKeepsTheModifiersHeldWhenItWasMade) {
+    io->flushKeys();
+    push(keyEvent(SDL_KEYDOWN, SDLK_LCTRL, 0, KMOD_LCTRL));
+    push(keyEvent(SDL_KEYDOWN, SDLK_z, 0, KMOD_LCTRL));
+    push(keyEvent(SDL_KEYUP, SDLK_LCTRL, 0));
+    push(keyEvent(SDL_KEYUP, SDLK_z, 0));
+    io->present();
+    const keyPresses z = io->takeKeyPresses('Z');
+    EXPECT_EQ(z.with(heldModifiers::control), 1);
+    EXPECT_EQ(z.total(), 1);
+    EXPECT_EQ(io->takeKeyPresses('Z').total(), 0) << "asking clears";
+    io->present();
+    EXPECT_EQ(io->keyHits('Z'), 0) << "the next frame has no press of its own";
+
+    push(keyEvent(SDL_KEYDOWN, SDLK_y, 0));
+    push(keyEvent(SDL_KEYDOWN, SDLK_RCTRL, 0, KMOD_RCTRL));
+    push(keyEvent(SDL_KEYDOWN, SDLK_RSHIFT, 0, KMOD_RCTRL | KMOD_RSHIFT));
+    push(keyEvent(SDL_KEYDOWN, SDLK_z, 0, KMOD_RCTRL | KMOD_RSHIFT));
+    push(keyEvent(SDL_KEYDOWN, SDLK_z, 1, KMOD_RCTRL | KMOD_RSHIFT));
+    io->present();
+    EXPECT_EQ(io->takeKeyPresses('Y').with(heldModifiers::none), 1);
+    const keyPresses shifted = io->takeKeyPresses('Z');
+    EXPECT_EQ(shifted.with(heldModifiers::controlShift), 1);
+    EXPECT_EQ(shifted.total(), 1);
+    io->flushKeys();
 }
 
 TEST_F(windowPlatform, mouseButtonsAndPointer) {
