@@ -139,6 +139,7 @@ public:
     void frameLoop();
     bool runFrame();  // one frame, steps 1 to 26; true when Escape is down after it
     bool escapeQuits();
+    bool closeWhatEscapeCloses();  // the help, a value field: true when Escape closed one
     void updateTitle();
     void updateTimeStep();
     void enforceDrawWhenEmpty();
@@ -221,6 +222,7 @@ public:
     void openValueFieldOnDoubleClick();  // in the command step, on a press
     void handleValueField();  // first in the frame: while open, keys are the field's
     void closeValueField();
+    void forgetEarlierPresses();               // of the keys the field reads, when it opens
     double rowValue(valueFieldRow row) const;  // what the row shows
     void setRowValue(valueFieldRow row, double v);  // as the row's buttons would set it
     void drawValueField();
@@ -230,6 +232,18 @@ public:
     void toggleMode();
     void clampValues();
     void deleteSelection();   // every picked ball and link
+    void deleteEveryActiveBall();  // "Delete Everything": all in view but the main ball
+    void pickEveryActiveItem();    // "Select All"
+    // Every ball and real link in view is picked, and nothing else but
+    // virtual links: the rows and Delete then act as with nothing picked.
+    bool pickIsEveryActiveItem() const;
+    // The main ball rules undo some edits of it, and make a new first ball
+    // the main ball: the status line says so.
+    void sayMainBallKeepsSizeAndMass();
+    // What the status line says of the new main ball; "" when the old one is
+    // still there.
+    std::string newMainBallNote(const ball* mainBefore) const;
+    void sayWhichBallIsMain(const ball* mainBefore);
     std::vector<ball*> pickedBalls() const;  // the selected ball first
     void rebuildTensionsOf(const std::vector<ball*>& balls);  // their bodies', in body order
 

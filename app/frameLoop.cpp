@@ -62,10 +62,23 @@ bool editorState::runFrame() {
 }
 
 bool editorState::escapeQuits() {
-    // The Escape that cancelled a long read is still down: it must not also
-    // end the program; and Escape typed into a value field closes the field.
+    // The Escape that cancelled a long read, or closed what was open, is
+    // still down: it must not also end the program.
     if (escapeAnswered) escapeAnswered = io.keyDown(keyEscape);
-    return !escapeAnswered && io.keyDown(keyEscape) && !typing.open();
+    if (escapeAnswered || !io.keyDown(keyEscape)) return false;
+    escapeAnswered = closeWhatEscapeCloses();
+    return !escapeAnswered;
+}
+
+bool editorState::closeWhatEscapeCloses() {
+    // An open value field closes in its own step, first in the next frame,
+    // where the key's press is still counted.
+    if (typing.open() || typing.closedJustNow()) return true;
+    if (showHelp) {
+        showHelp = false;
+        return true;
+    }
+    return false;
 }
 
 void editorState::updateTitle() {

@@ -52,7 +52,7 @@ constexpr helpRow helpRows[] = {
     {"both", "F1", "this help, until pressed again"},
     {"both", "F3", "frames per second and milliseconds a frame"},
     {"both", "F11", "full screen, or back to the window"},
-    {"both", "Escape", "quit"},
+    {"both", "Escape", "close this help or a value field; with nothing open, quit"},
 };
 
 constexpr double helpTextScale = 0.6000000238418579;  // the status line's

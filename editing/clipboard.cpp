@@ -56,9 +56,11 @@ void editorState::cutSelection() {
     const std::vector<ball*> part = pickedToClipboard(*this, "cut");
     if (part.empty()) return;
     noteChange();
+    const ball* mainBefore = mainBall;
     fig.deleteBalls(part);
     picked.clearSelected();
-    showStatus("Cut " + ballCount(part.size()));
+    const std::string newMain = newMainBallNote(mainBefore);
+    showStatus("Cut " + ballCount(part.size()) + (newMain.empty() ? "" : ". " + newMain));
 }
 
 void editorState::pasteClipboard() {

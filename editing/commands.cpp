@@ -12,6 +12,10 @@
 // click never gives the command the first click has just put there ("Delete
 // Everything" after "Delete Selected Item").
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/editorState.h"
@@ -67,6 +71,11 @@ void valueRow(toolbarButton& plus, toolbarButton& minus, Act act) {
     if (minus.held(mouseLeft)) act(false);
 }
 
+bool anyHeld(std::initializer_list<toolbarButton*> buttons) {
+    return std::any_of(buttons.begin(), buttons.end(),
+                       [](toolbarButton* b) { return b->held(mouseLeft); });
+}
+
 }  // namespace
 
 void editorState::toggleMode() {
@@ -80,6 +89,19 @@ void editorState::toggleMode() {
 
 void editorState::handleToolbarCommands() {
     toolbarPanel& t = *toolbar;
+    // Asked only while a row is held: the answer walks the whole pick.
+    std::optional<bool> everythingPicked;
+    auto actsOnEverything = [&] {
+        if (!everythingPicked) everythingPicked = pickIsEveryActiveItem();
+        return *everythingPicked;
+    };
+    const bool linkRowOnAll =
+        !picked.selectedLink ||
+        (anyHeld({&t.linkWidthPlus, &t.linkWidthMinus}) && actsOnEverything());
+    const bool ballRowsOnAll =
+        !picked.selectedBall || (anyHeld({&t.ballMassPlus, &t.ballMassMinus, &t.ballSizePlus,
+                                          &t.ballSizeMinus, &t.anglePlus, &t.angleMinus}) &&
+                                 actsOnEverything());
 
     valueRow(t.resizePlus, t.resizeMinus, [&](bool up) {
         if (!fig.activeBalls.empty()) noteHeldChange(heldResizeRow);
@@ -91,14 +113,14 @@ void editorState::handleToolbarCommands() {
         for (tension* s : fig.activeTensions) stepValue(s->strength, up);
     });
 
-    if (!picked.selectedLink)
+    if (linkRowOnAll)
         valueRow(t.linkWidthPlus, t.linkWidthMinus, [&](bool up) {
             if (!fig.activeLinks.empty()) noteHeldChange(heldLinkWidthRow);
             for (link* l : fig.activeLinks) stepValue(l->width, up);
             stepValue(newLinkWidth, up);
         });
 
-    if (!picked.selectedBall) {
+    if (ballRowsOnAll) {
         valueRow(t.ballMassPlus, t.ballMassMinus, [&](bool up) {
             if (!fig.activeBalls.empty()) noteHeldChange(heldBallMassRow);
             for (ball* b : fig.activeBalls) stepValue(b->mass, up);
@@ -118,8 +140,9 @@ void editorState::handleToolbarCommands() {
     }
 
     // With a ball selected the rows act on every picked ball, and the link
-    // width row on every picked link.
-    if (picked.selectedBall) {
+    // width row on every picked link; a pick of everything in view is
+    // nothing less than everything, and takes the steps above.
+    if (!ballRowsOnAll) {
         valueRow(t.anglePlus, t.angleMinus, [&](bool up) {
             noteHeldChange(heldAngleRow);
             picked.forEachBall([&](ball* b) { stepValue(b->angleStrength, up); });
@@ -138,12 +161,16 @@ void editorState::handleToolbarCommands() {
         });
     }
 
-    if (picked.selectedLink)
+    if (!linkRowOnAll)
         valueRow(t.linkWidthPlus, t.linkWidthMinus, [&](bool up) {
             noteHeldChange(heldLinkWidthRow);
             picked.forEachLink([&](link* l) { stepValue(l->width, up); });
             stepValue(newLinkWidth, up);
         });
+
+    if (mouseReleased == 1 &&
+        anyHeld({&t.ballSizePlus, &t.ballSizeMinus, &t.ballMassPlus, &t.ballMassMinus}))
+        sayMainBallKeepsSizeAndMass();
 
     valueRow(t.zoomPlus, t.zoomMinus, [&](bool up) { stepValue(zoom, up); });
     // The gravity row's "+" and "-" have no action: gravity is a constant.
@@ -166,7 +193,8 @@ void editorState::handleToolbarCommands() {
             });
         }
         if (picked.selectedBall) {
-            if (t.anchorButton.heldOnSettledLabel(mouseLeft)) {
+            const bool anchorPressed = t.anchorButton.heldOnSettledLabel(mouseLeft);
+            if (anchorPressed) {
                 noteBallChange();
                 const bool release = picked.selectedBall->anchored == 1;
                 picked.forEachBall([&](ball* b) {
@@ -179,7 +207,11 @@ void editorState::handleToolbarCommands() {
                     }
                 });
             }
-            newBallAnchored = picked.selectedBall->anchored;
+            // Everything picked leaves the setting as no pick would, until
+            // an anchor press says what new balls should be.
+            const int anchored = picked.selectedBall->anchored;
+            if (anchorPressed || newBallAnchored == anchored || !actsOnEverything())
+                newBallAnchored = anchored;
         }
         if (picked.selectedBall && t.rollButton.heldOnSettledLabel(mouseLeft)) {
             noteBallChange();
@@ -190,15 +222,12 @@ void editorState::handleToolbarCommands() {
 
         if (io.keyDown(keyDelete) || io.keyDown(keyBackspace)) deleteSelection();
         if (t.deleteButton.heldOnSettledLabel(mouseLeft)) {
-            if (picked.empty()) {
-                if (!fig.activeBalls.empty()) noteChange();
-                fig.deleteVisible(mainBall);
-                mode = figureMode::draw;
-            } else {
+            if (picked.empty())
+                deleteEveryActiveBall();
+            else
                 deleteSelection();
-            }
         }
-        if (t.selectButton.held(mouseLeft)) picked.clearSelected();
+        if (t.selectButton.held(mouseLeft)) pickEveryActiveItem();
         openValueFieldOnDoubleClick();
         // A file command that reads nothing, or changes nothing, leaves no step.
         auto fileCommand = [&](auto command) {
@@ -224,8 +253,22 @@ void editorState::handleToolbarCommands() {
     clampValues();
 }
 
+void editorState::deleteEveryActiveBall() {
+    if (!fig.activeBalls.empty()) noteChange();
+    fig.deleteVisible(mainBall);
+    mode = figureMode::draw;
+}
+
 void editorState::deleteSelection() {
+    if (pickIsEveryActiveItem()) {
+        // Everything in view goes as "Delete Everything" takes it: the main
+        // ball stays.
+        deleteEveryActiveBall();
+        picked.clearSelected();
+        return;
+    }
     if (!picked.empty()) noteChange();
+    const ball* mainBefore = mainBall;
     if (picked.many()) {
         fig.deleteBalls(pickedBalls());
         picked.forEachLink([&](link* l) {
@@ -236,6 +279,56 @@ void editorState::deleteSelection() {
         fig.deleteLink(picked.selectedLink);
     }
     picked.clearSelected();
+    sayWhichBallIsMain(mainBefore);
+}
+
+void editorState::pickEveryActiveItem() {
+    std::vector<ball*> balls;
+    std::vector<link*> links;
+    // A ball or link deleted earlier in this frame is still in the active
+    // lists until the next frame's rebuild.
+    for (ball* b : fig.activeBalls)
+        if (!b->dead) balls.push_back(b);
+    for (link* l : fig.activeLinks)
+        if (!l->dead) links.push_back(l);
+    // The toolbar shows the first picked ball: one whose size and mass the
+    // rows can change, when there is one.
+    const auto shown =
+        std::find_if(balls.begin(), balls.end(), [&](const ball* b) { return b != mainBall; });
+    if (shown != balls.end()) std::iter_swap(balls.begin(), shown);
+    picked.pickAll(balls, links);
+}
+
+bool editorState::pickIsEveryActiveItem() const {
+    if (picked.empty()) return false;
+    std::size_t balls = 0;
+    picked.forEachBall([&](const ball*) { ++balls; });
+    if (balls != fig.activeBalls.size()) return false;  // the common answer, at once
+    std::size_t links = 0;
+    picked.forEachLink([&](const link* l) { links += l->kind == entityKind::virtualLink ? 0 : 1; });
+    if (links != fig.activeLinks.size()) return false;
+    return std::all_of(fig.activeBalls.begin(), fig.activeBalls.end(),
+                       [&](const ball* b) { return picked.holds(b); }) &&
+           std::all_of(fig.activeLinks.begin(), fig.activeLinks.end(),
+                       [&](const link* l) { return picked.holds(l); });
+}
+
+void editorState::sayMainBallKeepsSizeAndMass() {
+    if (mainBall && picked.holds(mainBall))
+        showStatus("The main ball keeps its size 20 and mass 1");
+}
+
+std::string editorState::newMainBallNote(const ball* mainBefore) const {
+    if (!mainBefore || !mainBefore->dead || fig.allBalls.empty()) return "";
+    const ball* next = fig.allBalls.front();
+    return "The ball at (" + std::to_string(std::lround(next->x)) + ", " +
+           std::to_string(std::lround(next->y)) +
+           ") is now the main ball: free, rolling, size 20, mass 1";
+}
+
+void editorState::sayWhichBallIsMain(const ball* mainBefore) {
+    const std::string note = newMainBallNote(mainBefore);
+    if (!note.empty()) showStatus(note);
 }
 
 std::vector<ball*> editorState::pickedBalls() const {

@@ -71,12 +71,23 @@ void editorState::openValueFieldOnDoubleClick() {
         typing.row = r.row;
         typing.text = shortestRealText(rowValue(r.row));
         typing.replaceOnType = true;
+        forgetEarlierPresses();
         io.startTextInput();
     }
 }
 
+void editorState::forgetEarlierPresses() {
+    // Presses counted before the field opened were meant for something else:
+    // the Escape that closed the help must not close the field at once, nor
+    // an old Return set the value shown.
+    for (int key : {keyReturn, keyEscape, keyBackspace}) io.keyHits(key);
+}
+
 void editorState::handleValueField() {
-    if (!typing.open()) return;
+    if (!typing.open()) {
+        typing.framesSinceClosed = std::min(typing.framesSinceClosed + 1, 2);
+        return;
+    }
     if (io.mouseDown(mouseLeft) && !labelOf(buttonsOf(*toolbar, typing.row)).holds(io.mouseX(), io.mouseY())) {
         closeValueField();
         return;
@@ -121,19 +132,26 @@ double editorState::rowValue(valueFieldRow row) const {
 
 void editorState::closeValueField() {
     typing.row = valueFieldRow::none;
+    typing.framesSinceClosed = 0;
     typing.text.clear();
     io.stopTextInput();
 }
 
 void editorState::setRowValue(valueFieldRow row, double v) {
-    ball* selected = picked.selectedBall;
+    // A pick of everything in view sets what no pick sets, the same way.
+    const bool everything = pickIsEveryActiveItem();
+    const bool onPickedBalls = picked.selectedBall && !everything;
+    const bool onPickedLinks = picked.selectedLink && !everything;
     auto everyBall = [&](double ball::*field) {
-        if (selected) picked.forEachBall([&](ball* b) { b->*field = v; });
-        if (!selected)
+        if (onPickedBalls) picked.forEachBall([&](ball* b) { b->*field = v; });
+        if (!onPickedBalls)
             for (ball* b : fig.activeBalls) b->*field = v;
     };
-    const bool changes = row == valueFieldRow::linkWidth ? (picked.selectedLink || !fig.activeLinks.empty())
-                                                     : (selected || !fig.activeBalls.empty());
+    const bool changes = row == valueFieldRow::linkWidth
+                             ? (onPickedLinks || !fig.activeLinks.empty())
+                             : (onPickedBalls || !fig.activeBalls.empty());
+    if (row == valueFieldRow::ballSize || row == valueFieldRow::ballMass)
+        sayMainBallKeepsSizeAndMass();
     if (row != valueFieldRow::zoom && row != valueFieldRow::gravity && changes) noteValueChange();
     switch (row) {
         case valueFieldRow::zoom: zoom = std::clamp(v, zoomLowest, zoomHighest); break;
@@ -148,14 +166,14 @@ void editorState::setRowValue(valueFieldRow row, double v) {
             break;
         case valueFieldRow::angleStrength:
             everyBall(&ball::angleStrength);
-            if (selected) rebuildTensionsOf(pickedBalls());
-            if (!selected)
+            if (onPickedBalls) rebuildTensionsOf(pickedBalls());
+            if (!onPickedBalls)
                 for (tension* t : fig.activeTensions) t->strength = v;
             newAngleStrength = v;
             break;
         case valueFieldRow::linkWidth:
-            if (picked.selectedLink) picked.forEachLink([&](link* l) { l->width = v; });
-            if (!picked.selectedLink)
+            if (onPickedLinks) picked.forEachLink([&](link* l) { l->width = v; });
+            if (!onPickedLinks)
                 for (link* l : fig.activeLinks) l->width = v;
             newLinkWidth = v;
             break;

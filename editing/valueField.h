@@ -20,7 +20,13 @@ struct valueField {
     valueFieldRow lastPressed = valueFieldRow::none;
     int lastPressAt = 0;
 
+    // Frames begun since the field last closed, counted to two: an Escape
+    // meant for the field that comes just after Return closed it (in the
+    // same frame or the next) must close nothing else, nor quit.
+    int framesSinceClosed = 2;
+
     bool open() const { return row != valueFieldRow::none; }
+    bool closedJustNow() const { return framesSinceClosed < 2; }
 };
 
 }  // namespace tumbla

@@ -52,7 +52,7 @@ struct clipboard : editingHarness {
         keyUp(keyV);
         clickAt(400, 350);
         press(editor.toolbar->anchorButton);  // b free
-        press(editor.toolbar->selectButton);
+        pickNothing();
         ASSERT_EQ(editor.fig.allBalls.size(), 5u);
         ASSERT_EQ(editor.fig.allTensions.size(), 1u);
         ASSERT_EQ(editor.fig.allBalls[2]->anchored, 0);

@@ -37,7 +37,7 @@ struct commands : editingHarness {
         c = editor.fig.allBalls[3];
         ab = editor.fig.allLinks[0];
         bc = editor.fig.allLinks[1];
-        press(editor.toolbar->selectButton);
+        pickNothing();
         ASSERT_EQ(editor.picked.selectedBall, nullptr);
         moveTo(900, 315);  // grey space between the toolbar's rows
     }
@@ -321,7 +321,7 @@ TEST_F(commands, aHeldButtonActsOnceAndSlidingOntoItDoesNotAct) {
 TEST_F(commands, conditionalButtonsDoNotActWithoutASelection) {
     selectBall(400, 350);
     const toolbarButton& anchor = editor.toolbar->anchorButton;
-    press(editor.toolbar->selectButton);
+    pickNothing();
     ASSERT_EQ(editor.picked.selectedBall, nullptr);
     // The anchor, kind and roll rows keep their last placement but are not live.
     const toolbarButton* stale[] = {&anchor, &editor.toolbar->kindButton, &editor.toolbar->rollButton};
@@ -477,14 +477,20 @@ TEST_F(commands, modeButtonClearsTheSelectionAndRegroups) {
     EXPECT_EQ(editor.mode, figureMode::draw);
 }
 
-TEST_F(commands, selectAllClearsBothSelections) {
-    clickAt(350, 350);
-    placeAt(200, 600);
-    ASSERT_NE(editor.picked.selectedBall, nullptr);
-    ASSERT_NE(editor.picked.selectedLink, nullptr);
+TEST_F(commands, selectAllPicksEveryBallAndLinkInViewShowingOneThatIsNotTheMainBall) {
+    ball* far = placeAt(700, 650);
+    far->x = far->anchorX = 100000.0;  // out of view from the next frame on
+    keyDown(86);
+    dragFromTo(300, 200, 450, 450);  // main to c, virtual
+    keyUp(86);
     press(editor.toolbar->selectButton);
-    EXPECT_EQ(editor.picked.selectedBall, nullptr);
-    EXPECT_EQ(editor.picked.selectedLink, nullptr);
+    for (ball* x : {main, a, b, c}) EXPECT_TRUE(editor.picked.holds(x));
+    EXPECT_FALSE(editor.picked.holds(far));
+    EXPECT_TRUE(editor.picked.holds(ab));
+    EXPECT_TRUE(editor.picked.holds(bc));
+    EXPECT_FALSE(editor.picked.holds(editor.fig.virtualLinks[0])) << "not a link the rows act on";
+    EXPECT_EQ(editor.picked.selectedBall, a) << "the first ball in view after the main ball";
+    EXPECT_TRUE(editor.pickIsEveryActiveItem());
 }
 
 TEST_F(commands, newLevelEmptiesTheSceneAndRestoresTheSettings) {

@@ -85,6 +85,10 @@ struct editingHarness : ::testing::Test {
         keyUp(keyShift);
     }
 
+    // Nothing picked, as a user leaves it: a Shift rectangle round empty
+    // space at the bottom left of the start view.
+    void pickNothing() { shiftDragFromTo(20, 600, 60, 640); }
+
     void shiftClickAt(int x, int y) {
         keyDown(keyShift);
         clickAt(x, y);

@@ -36,7 +36,7 @@ struct picking : editingHarness {
         }
         ASSERT_EQ(editor.fig.allBalls.size(), 10u);
         ASSERT_EQ(editor.fig.allLinks.size(), 12u);
-        press(editor.toolbar->selectButton);
+        pickNothing();
         rest();
     }
 
@@ -222,7 +222,7 @@ TEST_F(picking, mirroringTwiceGivesTheFigureBackAndOnceMirrorsAboutTheMiddle) {
     keyUp(keyShift);
     EXPECT_EQ(saved(), original);
 
-    press(editor.toolbar->selectButton);
+    pickNothing();
     tapKey('M');
     EXPECT_EQ(saved(), original) << "nothing picked, nothing mirrored";
     EXPECT_EQ(editor.statusMessage, "Nothing is picked to mirror");

@@ -24,7 +24,7 @@ struct typing : editingHarness {
         dragFromTo(400, 300, 450, 380);
         a = editor.fig.allBalls[1];
         b = editor.fig.allBalls[2];
-        press(editor.toolbar->selectButton);
+        pickNothing();
         rest();
     }
 

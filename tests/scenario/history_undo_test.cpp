@@ -39,7 +39,7 @@ struct undoRedo : editingHarness {
         ASSERT_EQ(editor.fig.allLinks.size(), 2u);
         ASSERT_EQ(editor.fig.allTensions.size(), 1u);
         ASSERT_EQ(editor.fig.virtualLinks.size(), 1u);
-        press(bar().selectButton);
+        pickNothing();
         rest();
     }
 
