@@ -296,11 +296,19 @@ void editorState::pickEveryActiveItem() {
     const auto shown =
         std::find_if(balls.begin(), balls.end(), [&](const ball* b) { return b != mainBall; });
     if (shown != balls.end()) std::iter_swap(balls.begin(), shown);
+    // One item picked is the plain selection, which the rows, Delete and the
+    // anchor setting treat otherwise than everything: with one item or none
+    // in view, "Select All" leaves nothing picked, as it always did.
+    if (balls.size() + links.size() < 2) {
+        picked.clearSelected();
+        return;
+    }
     picked.pickAll(balls, links);
 }
 
 bool editorState::pickIsEveryActiveItem() const {
-    if (picked.empty()) return false;
+    // A lone picked item is the plain selection, even when it is all in view.
+    if (!picked.many()) return false;
     std::size_t balls = 0;
     picked.forEachBall([&](const ball*) { ++balls; });
     if (balls != fig.activeBalls.size()) return false;  // the common answer, at once

@@ -53,7 +53,13 @@ std::string nameOf(const std::string& path) { return path.substr(path.rfind('/')
 // them: ".NAME.PID-N.tumbla-save". A save that was killed leaves its file
 // behind; the next save of the same target removes those whose process has
 // ended.
-std::string temporaryPrefix(const std::string& target) { return "." + nameOf(target) + "."; }
+std::string temporaryPrefix(const std::string& target) {
+    // Appended piece by piece: GCC 12 warns falsely of an overlap in "." + name.
+    std::string prefix(1, '.');
+    prefix += nameOf(target);
+    prefix += '.';
+    return prefix;
+}
 constexpr std::string_view temporarySuffix = ".tumbla-save";
 
 void removeLeftovers(const std::string& folder, const std::string& target) {

@@ -148,6 +148,25 @@ TEST_F(selectAllTest, everythingInViewIsPickedForCopyingAndTheKindButton) {
     EXPECT_EQ(editor.fig.virtualLinks[0]->kind, entityKind::virtualLink);
 }
 
+// One item in view, picked by a click or by "Select All", is what one item
+// always was: the main ball picked alone makes the next ball free; "Select
+// All" leaves nothing picked, so that Delete keeps the main ball.
+TEST_F(selectAllTest, aLoneItemInViewIsThePlainSelection) {
+    placeAt(300, 200);
+    const ball* second = placeAt(400, 300);
+    EXPECT_EQ(second->anchored, 0) << "the main ball, picked, made new balls free";
+
+    session alone;
+    alone.SetUp();
+    alone.placeMainBall(300, 200);
+    selectAll(alone);
+    EXPECT_TRUE(alone.editor.picked.empty());
+    restOffTheButtons(alone);
+    pressDelete(alone);
+    alone.frames(1);
+    EXPECT_EQ(alone.editor.fig.allBalls.size(), 1u) << "Delete Everything keeps the main ball";
+}
+
 // A main ball, then a perch ball anchored with size 8, which becomes the
 // main ball once the first goes.
 struct newMainBall : selectAllTest {
