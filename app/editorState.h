@@ -146,6 +146,13 @@ public:
     void animatePalette();
     void waitForNextFrame();
     void drawBackgroundGrid(int markerLine);
+    struct gridLayer {
+        double spacing, zoom;     // world units between lines; the zoom the layer is drawn with
+        double firstX, firstY;    // its first lines, left and top of the view
+        int lines;                // lines after the first, each way
+    };
+    gridLayer parallaxGridLayer() const;     // behind the figure, as it is drawn without snapping
+    gridLayer snapAlignedGridLayer() const;  // on the snap grid's lines, while snapping
     void drawWorldFloor();  // in Draw mode, where it is in view
     void drawStatusLine();
     void drawModeLine();           // under the status line: the mode, and on F3 the frame rate
