@@ -414,11 +414,14 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+        // Modifiers pressed while another window had the keyboard.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) modifiersNow = pressModifiers(SDL_GetModState());
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window != nullptr) followWindowSize();
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const int code = virtualKeyCode(event.key.keysym.sym);
+        modifiersNow = pressModifiers(event.key.keysym.mod);
         if (event.type == SDL_KEYUP)
             keyboard.release(code);
         else if (event.key.repeat == 0)  // auto-repeat is not a press
@@ -435,7 +438,8 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
     case SDL_MOUSEWHEEL:
         // Some systems turn the wheel's sense round ("natural" scrolling);
         // the editor wants the notches as the hand turned them.
-        wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        wheel.counts[static_cast<int>(modifiersNow)] +=
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -458,13 +462,13 @@ keyPresses sdlPlatform::takeKeyPresses(int code) { return keyboard.takePresses(c
 void sdlPlatform::flushKeys() { keyboard.flush(); }
 bool sdlPlatform::mouseDown(int button) { return button >= 1 && mouse.isHeld(button); }
 int sdlPlatform::mouseHits(int button) { return button >= 1 ? mouse.takeHits(button) : 0; }
-int sdlPlatform::wheelSteps() { return std::exchange(wheel, 0); }
+keyPresses sdlPlatform::takeWheelTurns() { return std::exchange(wheel, keyPresses{}); }
 int sdlPlatform::mouseX() { return pointerX; }
 int sdlPlatform::mouseY() { return pointerY; }
 
 void sdlPlatform::flushMouse() {
     mouse.flush();
-    wheel = 0;
+    wheel = keyPresses{};
 }
 
 bool sdlPlatform::quitRequested() { return std::exchange(quit, false) || quitSignalCaught(); }
