@@ -169,7 +169,7 @@ public:
     // --- View (editing/view.cpp) ---
     void updateView();
     void dragView();        // the middle button carries the world with the pointer
-    void zoomAtPointer();   // the wheel; the world point under the pointer stays there
+    void zoomAtPointer(int steps);  // the wheel; the world point under the pointer stays there
     void frameEveryBall();  // Home
     bool pointerInDrawingArea();
     struct {
@@ -218,7 +218,12 @@ public:
     void cutSelection();
     void pasteClipboard();    // at the pointer; the pasted balls come picked
     void mirrorSelection(mirrorAxis axis);  // mirror.cpp, about the middle of the picked part
-    void keepNewShape(const std::vector<ball*>& moved);  // reshape.cpp: after balls moved
+    // reshape.cpp: after balls moved; links among them keep their rest
+    // lengths unless told otherwise (a scale)
+    void keepNewShape(const std::vector<ball*>& moved, linksAmongMoved among = linksAmongMoved::keepLength);
+    void turnSelection(int steps);   // turnAndScale.cpp: 15 degrees a step, clockwise when positive
+    void scaleSelection(int steps);  // 10% larger a step when positive, smaller when negative
+    void reshapeSelectionByWheel(const keyPresses& wheel);  // Shift turns, Control scales
     void toggleSnap();        // snap.cpp
     std::string snapLabel() const;  // "Snap to grid: 20", as the status line shows it
     double snapSpacing() const;
@@ -326,6 +331,7 @@ public:
     void notePlay();           // entering Play mode
     void noteMotion();         // the figure moved without a step (Play, stray balls)
     void endFrameHistory();    // the frame's step joins the undo stack
+    void endStepWithinFrame();  // the change so far is one step; the frame's next is another
     void handleHistoryKeys();  // Control + Z undoes; Control + Y or Control + Shift + Z redoes
     bool undo();
     bool redo();
