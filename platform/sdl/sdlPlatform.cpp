@@ -176,10 +176,34 @@ void sdlPlatform::setMinimumWindowSize(int w, int h) {
     if (window != nullptr) SDL_SetWindowMinimumSize(window, w, h);
 }
 
+// Leaving full screen, a window manager gives the window back a size and
+// place of its own choosing, and one that was maximised comes back as a
+// plain window (SDL drops the maximised state while the window is full
+// screen). So the window's place before is kept and asked for again.
 void sdlPlatform::setFullScreen(bool on) {
     if (window == nullptr) return;
+    if (on) rememberWindowedPlace();
     SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!on) returnToWindowedPlace();
     followWindowSize();
+}
+
+void sdlPlatform::rememberWindowedPlace() {
+    windowed.maximised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.width, &windowed.height);
+    windowed.known = true;
+}
+
+void sdlPlatform::returnToWindowedPlace() {
+    if (!windowed.known) return;
+    if (windowed.maximised) {
+        // The window manager keeps the size to return to from maximised.
+        SDL_MaximizeWindow(window);
+        return;
+    }
+    SDL_SetWindowSize(window, windowed.width, windowed.height);
+    SDL_SetWindowPosition(window, windowed.x, windowed.y);
 }
 
 void sdlPlatform::setTitle(const std::string& text) {
