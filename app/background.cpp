@@ -19,6 +19,33 @@ constexpr int statusMillisecs = 6000;  // long enough to read a path
 }  // namespace
 
 void editorState::drawBackgroundGrid(int markerLine) {
+    const double w = displayWidth;
+    const double h = displayHeight;
+    const double z = zoom;
+    const gridLayer layer = snapOn ? snapAlignedGridLayer() : parallaxGridLayer();
+    drawSnapGrid();
+    const int grey = truncateToInt(120 * z);
+    io.setColour(grey, grey, grey);
+    for (int i = 0; i <= layer.lines; ++i) {
+        const double wx = i * layer.spacing + layer.firstX;
+        const double wy = i * layer.spacing + layer.firstY;
+        const double sx = worldToScreenX(wx, viewCentreX, layer.zoom, drawAreaWidth);
+        const double sy = worldToScreenY(wy, viewCentreY, layer.zoom, h);
+        if (0 < sx && sx < w) io.drawLine(sx, 0, sx, h);
+        if (0 < sy && sy < h) io.drawLine(0, sy, w, sy);
+    }
+    if (markerLine != 0) {
+        const double ly = worldToScreenY(2000, viewCentreY, layer.zoom, h);
+        io.setColour(255, 0, 0);
+        io.setLineWidth(2.0);
+        if (0 < ly && ly < h) io.drawLine(0, ly, w, ly);
+        io.setLineWidth(1.0);
+    }
+    drawWorldFloor();
+}
+
+editorState::gridLayer editorState::parallaxGridLayer() const {
+    // A layer behind the figure: it scrolls and scales less than the figure.
     const double s = 500.0;
     const double w = displayWidth;
     const double h = displayHeight;
@@ -26,26 +53,22 @@ void editorState::drawBackgroundGrid(int markerLine) {
     const int gx0 = truncateToInt(std::floor((viewCentreX - (w / 2) / z) / s) * s);
     const int gy0 = truncateToInt(std::floor((viewCentreY - (h / 2) / z) / s) * s);
     const int n = truncateToInt(std::floor((w / s) / z) + 2);
-    const double zg = 1.0 / (1.0 / z + 1);
-    drawSnapGrid();
-    const int grey = truncateToInt(120 * z);
-    io.setColour(grey, grey, grey);
-    for (int i = 0; i <= n; ++i) {
-        const double wx = i * s + gx0;
-        const double wy = i * s + gy0;
-        const double sx = worldToScreenX(wx, viewCentreX, zg, drawAreaWidth);
-        const double sy = worldToScreenY(wy, viewCentreY, zg, h);
-        if (0 < sx && sx < w) io.drawLine(sx, 0, sx, h);
-        if (0 < sy && sy < h) io.drawLine(0, sy, w, sy);
-    }
-    if (markerLine != 0) {
-        const double ly = worldToScreenY(2000, viewCentreY, zg, h);
-        io.setColour(255, 0, 0);
-        io.setLineWidth(2.0);
-        if (0 < ly && ly < h) io.drawLine(0, ly, w, ly);
-        io.setLineWidth(1.0);
-    }
-    drawWorldFloor();
+    return {s, 1.0 / (1.0 / z + 1), static_cast<double>(gx0), static_cast<double>(gy0), n};
+}
+
+editorState::gridLayer editorState::snapAlignedGridLayer() const {
+    // While snapping, a grid that moved less than the figure would cross the
+    // snap grid's lines everywhere but at the middle of the view. So the
+    // grey lines lie in the figure's own plane, on every snap line that is
+    // a multiple of the smallest one at least 500 apart: the snap grid's
+    // major lines.
+    const double snap = snapSpacing();
+    if (!(snap > 0.0) || !std::isfinite(snap)) return parallaxGridLayer();
+    const double s = std::ceil(500.0 / snap) * snap;
+    const double firstX = std::floor(viewLeft / s) * s;
+    const double firstY = std::floor(viewTop / s) * s;
+    const int n = truncateToInt(std::floor(std::max(viewRight - viewLeft, viewBottom - viewTop) / s) + 2);
+    return {s, zoom, firstX, firstY, n};
 }
 
 void editorState::drawWorldFloor() {

@@ -146,6 +146,13 @@ public:
     void animatePalette();
     void waitForNextFrame();
     void drawBackgroundGrid(int markerLine);
+    struct gridLayer {
+        double spacing, zoom;     // world units between lines; the zoom the layer is drawn with
+        double firstX, firstY;    // its first lines, left and top of the view
+        int lines;                // lines after the first, each way
+    };
+    gridLayer parallaxGridLayer() const;     // behind the figure, as it is drawn without snapping
+    gridLayer snapAlignedGridLayer() const;  // on the snap grid's lines, while snapping
     void drawWorldFloor();  // in Draw mode, where it is in view
     void drawStatusLine();
     void drawModeLine();           // under the status line: the mode, and on F3 the frame rate
@@ -162,7 +169,7 @@ public:
     // --- View (editing/view.cpp) ---
     void updateView();
     void dragView();        // the middle button carries the world with the pointer
-    void zoomAtPointer();   // the wheel; the world point under the pointer stays there
+    void zoomAtPointer(int steps);  // the wheel; the world point under the pointer stays there
     void frameEveryBall();  // Home
     bool pointerInDrawingArea();
     struct {
@@ -211,7 +218,12 @@ public:
     void cutSelection();
     void pasteClipboard();    // at the pointer; the pasted balls come picked
     void mirrorSelection(mirrorAxis axis);  // mirror.cpp, about the middle of the picked part
-    void keepNewShape(const std::vector<ball*>& moved);  // reshape.cpp: after balls moved
+    // reshape.cpp: after balls moved; links among them keep their rest
+    // lengths unless told otherwise (a scale)
+    void keepNewShape(const std::vector<ball*>& moved, linksAmongMoved among = linksAmongMoved::keepLength);
+    void turnSelection(int steps);   // turnAndScale.cpp: 15 degrees a step, clockwise when positive
+    void scaleSelection(int steps);  // 10% larger a step when positive, smaller when negative
+    void reshapeSelectionByWheel(const keyPresses& wheel);  // Shift turns, Control scales
     void toggleSnap();        // snap.cpp
     std::string snapLabel() const;  // "Snap to grid: 20", as the status line shows it
     double snapSpacing() const;
@@ -319,6 +331,7 @@ public:
     void notePlay();           // entering Play mode
     void noteMotion();         // the figure moved without a step (Play, stray balls)
     void endFrameHistory();    // the frame's step joins the undo stack
+    void endStepWithinFrame();  // the change so far is one step; the frame's next is another
     void handleHistoryKeys();  // Control + Z undoes; Control + Y or Control + Shift + Z redoes
     bool undo();
     bool redo();

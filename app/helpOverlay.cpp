@@ -31,6 +31,8 @@ constexpr helpRow helpRows[] = {
     {"Draw mode", "Control + C / X", "copy / cut what is picked to the clipboard"},
     {"Draw mode", "Control + V", "paste the clipboard's figure at the pointer"},
     {"Draw mode", "M, Shift + M", "mirror what is picked left to right, top to bottom"},
+    {"Draw mode", "T, Shift + T; Shift + mouse wheel", "turn what is picked 15 degrees clockwise, back"},
+    {"Draw mode", "L, Shift + L; Control + mouse wheel", "scale what is picked 10% up, down"},
     {"both", "G", "snapping to a grid on or off"},
     {"both", "double click on a value row's label", "type the value; Return sets it, Escape closes"},
     {"both", "right button, or left Control + left button", "grab a ball; in Play mode release to throw"},

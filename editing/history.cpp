@@ -326,6 +326,12 @@ void editorState::handleHistoryKeys() {
     for (int i = 0; i < z.with(heldModifiers::controlShift) + y.withControl(); ++i) redo();
 }
 
+void editorState::endStepWithinFrame() {
+    // A change taken as a step of its own, as each of several presses read
+    // in one frame is: the next change of the frame starts a new step.
+    history.commitPending();
+}
+
 bool editorState::undo() { return travel(*this, history.undoSteps, history.redoSteps, false); }
 
 bool editorState::redo() { return travel(*this, history.redoSteps, history.undoSteps, true); }

@@ -3,7 +3,8 @@
 // one left in place take their new length as rest length, and every body
 // with a moved ball gets its tensions anew, so the figure holds the new
 // shape instead of pulling back to the old one. Links with both ends moved
-// keep their rest length: both ends went together.
+// keep their rest length, both ends having gone together, unless the move
+// changed the distances among them (a scale).
 #include <algorithm>
 #include <cmath>
 
@@ -11,10 +12,13 @@
 
 namespace tumbla {
 
-void editorState::keepNewShape(const std::vector<ball*>& moved) {
+void editorState::keepNewShape(const std::vector<ball*>& moved, linksAmongMoved among) {
     auto isMoved = [&](const ball* b) { return std::binary_search(moved.begin(), moved.end(), b); };
     for (link* l : fig.allLinks) {
-        if (isMoved(l->ballA) == isMoved(l->ballB)) continue;
+        const bool a = isMoved(l->ballA);
+        const bool b = isMoved(l->ballB);
+        if (!a && !b) continue;
+        if (a && b && among == linksAmongMoved::keepLength) continue;
         const double dx = l->ballB->x - l->ballA->x;
         const double dy = l->ballB->y - l->ballA->y;
         l->restLength = std::sqrt(dx * dx + dy * dy);

@@ -18,6 +18,8 @@ namespace tumbla {
 // How a picked part is mirrored: left to right (about a vertical line) or
 // top to bottom.
 enum class mirrorAxis { leftRight, topBottom };
+// Whether the links with both ends among balls moved take their new length.
+enum class linksAmongMoved { keepLength, takeNewLength };
 
 struct selection {
     ball* selectedBall = nullptr;

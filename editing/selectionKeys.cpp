@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The keys that act on what is picked, in Draw mode: Control + C copies,
 // Control + X cuts, Control + V pastes at the pointer; M mirrors left to
-// right, Shift + M top to bottom. G switches snapping to the grid on and
+// right, Shift + M top to bottom; T turns it (Shift + T back), L scales it
+// up (Shift + L down). G switches snapping to the grid on and
 // off, in either mode. Each acts once per press.
 #include "app/editorState.h"
 
@@ -9,7 +10,7 @@ namespace tumbla {
 
 namespace {
 
-constexpr int keyC = 67, keyG = 71, keyM = 77, keyV = 86, keyX = 88;
+constexpr int keyC = 67, keyG = 71, keyL = 76, keyM = 77, keyT = 84, keyV = 86, keyX = 88;
 
 }  // namespace
 
@@ -22,6 +23,8 @@ void editorState::handleSelectionKeys() {
     const keyPresses pastes = io.takeKeyPresses(keyV);
     const keyPresses mirrors = io.takeKeyPresses(keyM);
     const keyPresses snaps = io.takeKeyPresses(keyG);
+    const keyPresses turns = io.takeKeyPresses(keyT);
+    const keyPresses scales = io.takeKeyPresses(keyL);
     for (int i = 0; i < snaps.withoutControl(); ++i) toggleSnap();
     if (mode != figureMode::draw) return;
     if (copies.withControl() > 0) copySelection();
@@ -31,6 +34,8 @@ void editorState::handleSelectionKeys() {
         mirrorSelection(mirrorAxis::leftRight);
     for (int i = 0; i < mirrors.with(heldModifiers::shift); ++i)
         mirrorSelection(mirrorAxis::topBottom);
+    turnSelection(turns.with(heldModifiers::none) - turns.with(heldModifiers::shift));
+    scaleSelection(scales.with(heldModifiers::none) - scales.with(heldModifiers::shift));
 }
 
 }  // namespace tumbla

@@ -14,16 +14,22 @@ namespace tumbla {
 namespace {
 
 constexpr double leastPixels = 20.0;
+constexpr const char* snapLabelOff = "Snap to grid off";
 
 }  // namespace
 
 void editorState::toggleSnap() {
+    // While snapping is on the status line names the grid on a line of its
+    // own, which follows the zoom; a message saying the same would show it
+    // twice, and keep the old spacing after a zoom. So only "off" is said,
+    // and it goes when snapping comes back on.
     snapOn = !snapOn;
-    showStatus(snapLabel());
+    if (!snapOn) showStatus(snapLabelOff);
+    if (snapOn && statusMessage == snapLabelOff) statusMessage.clear();
 }
 
 std::string editorState::snapLabel() const {
-    return snapOn ? "Snap to grid: " + shortestRealText(snapSpacing()) : "Snap to grid off";
+    return snapOn ? "Snap to grid: " + shortestRealText(snapSpacing()) : snapLabelOff;
 }
 
 double editorState::snapSpacing() const {

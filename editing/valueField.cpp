@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Typing a value: a double click on a value row's label (the part of the
 // row between its "-" and "+") opens a small text field over it, showing the
-// row's value; what is typed replaces it. Return sets the row's value to
+// row's name and value; what is typed replaces the value, a decimal comma
+// read as a point. Return sets the row's value to
 // the number typed, as the row's buttons would have brought it there: the
 // same objects change (the picked ones, or with nothing picked everything
 // visible and the setting), within the same limits. Text that is not a
-// number is refused and the field stays open. Escape, or a press anywhere
+// number is refused and the field stays open, the refusal on the status
+// line until a value is set. Escape, or a press anywhere
 // else, closes the field and changes nothing. While the field is open every
 // key is its own: the frame's other steps see none.
 #include <algorithm>
@@ -51,6 +53,31 @@ rowButtons buttonsOf(toolbarPanel& t, valueFieldRow row) {
     for (const rowButtons& r : valueRows(t))
         if (r.row == row) return r;
     return valueRows(t).front();
+}
+
+constexpr const char* notANumber = "Not a number: ";
+
+// Many keyboards write a decimal comma: "1,5" is 1.5. A comma is read so
+// only where it is the one decimal mark; "1,234.5" and "1,2,3" stay what
+// they are, and are refused.
+std::string withDecimalPoint(std::string text) {
+    if (std::ranges::count(text, ',') == 1 && text.find('.') == std::string::npos)
+        text[text.find(',')] = '.';
+    return text;
+}
+
+// The row's name as its label shows it, before the value.
+const char* rowName(valueFieldRow row) {
+    switch (row) {
+        case valueFieldRow::zoom: return "Zoom";
+        case valueFieldRow::gravity: return "Gravity";
+        case valueFieldRow::ballSize: return "Ball Size";
+        case valueFieldRow::ballMass: return "Ball Mass";
+        case valueFieldRow::linkWidth: return "Link Width";
+        case valueFieldRow::angleStrength: return "Angle Str.";
+        case valueFieldRow::none: break;
+    }
+    return "";
 }
 
 }  // namespace
@@ -107,10 +134,12 @@ void editorState::handleValueField() {
     }
     if (!enter) return;
     double v = 0.0;
-    if (!typedRealFromText(typing.text, v)) {
-        showStatus("Not a number: " + typing.text);
+    if (!typedRealFromText(withDecimalPoint(typing.text), v)) {
+        showStatus(notANumber + typing.text);
         return;
     }
+    // A refusal said of an earlier try is no longer true once a value is set.
+    if (statusMessage.starts_with(notANumber)) statusMessage.clear();
     setRowValue(typing.row, v);
     closeValueField();
 }
@@ -190,7 +219,7 @@ void editorState::drawValueField() {
     io.fillRect(box.left + 1, box.top + 1, box.right - box.left - 1, box.bottom - box.top - 1);
     io.setColour(0, 0, 0);
     io.setScale(toolbar->textScale, toolbar->textScale);
-    io.drawText(typing.text + "_", box.left + 6, box.top + 8);
+    io.drawText(std::string(rowName(typing.row)) + ": " + typing.text + "_", box.left + 6, box.top + 8);
     io.setScale(1, 1);
 }
 

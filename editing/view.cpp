@@ -17,7 +17,13 @@ void editorState::updateView() {
     if (io.keyDown('S')) viewCentreY += 14 / zoom;
     if (io.keyDown('W')) viewCentreY -= 14 / zoom;
     dragView();
-    zoomAtPointer();
+    // In Draw mode the wheel with Shift or Control alone turns or scales
+    // the pick; otherwise it zooms, with any modifiers, as it always has.
+    const keyPresses wheel = io.takeWheelTurns();
+    const bool pickTakesModified = mode == figureMode::draw;
+    zoomAtPointer(pickTakesModified ? wheel.with(heldModifiers::none) + wheel.with(heldModifiers::controlShift)
+                                    : wheel.total());
+    if (pickTakesModified) reshapeSelectionByWheel(wheel);
     if (io.keyHits(keyHome) > 0) frameEveryBall();
     zoom = std::max(zoom, zoomLowest);
     zoom = std::min(zoom, zoomHighest);
@@ -73,8 +79,8 @@ void editorState::dragView() {
     viewDrag.fromY = y;
 }
 
-void editorState::zoomAtPointer() {
-    const int steps = std::clamp(io.wheelSteps(), -wheelStepsAtMost, wheelStepsAtMost);
+void editorState::zoomAtPointer(int wheelSteps) {
+    const int steps = std::clamp(wheelSteps, -wheelStepsAtMost, wheelStepsAtMost);
     if (steps == 0 || !pointerInDrawingArea()) return;
     const double worldX = pointerWorldX();
     const double worldY = pointerWorldY();

@@ -110,7 +110,10 @@ public:
     virtual void flushKeys() = 0;
     virtual bool mouseDown(int button) = 0;  // 1 left, 2 right, 3 middle
     virtual int mouseHits(int button) = 0;   // clicks since last asked; asking clears
-    virtual int wheelSteps() = 0;  // notches turned since last asked, positive away from the user; asking clears
+    // Notches turned since last asked, positive away from the user, summed by
+    // the modifiers held at each turn; asking clears.
+    virtual keyPresses takeWheelTurns() = 0;
+    int wheelSteps() { return takeWheelTurns().total(); }  // whatever the modifiers
     virtual int mouseX() = 0;
     virtual int mouseY() = 0;
     virtual void flushMouse() = 0;

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libpng-dev libfreetype-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
   ttf-bitstream-vera fonts-dejavu-core zenity
-  xvfb xauth xdotool xclip x11-utils imagemagick libx11-dev
+  xvfb xauth xdotool xclip x11-utils imagemagick libx11-dev openbox wmctrl
   python3 desktop-file-utils libxml2-utils shared-mime-info dpkg-dev file groff-base gzip
 )
 missing=()

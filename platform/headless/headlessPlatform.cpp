@@ -28,10 +28,13 @@ drawCall makeCall(drawCall::kindOf kind, double x1, double y1, double x2, double
 
 headlessPlatform::headlessPlatform() { random.seed(1); }
 
+heldModifiers headlessPlatform::modifiersHeld() const {
+    return modifiersOf(keys[keyLeftControl] || keys[keyRightControl], keys[keyShift]);
+}
+
 void headlessPlatform::pressKey(int code) {
     if (!validKey(code)) return;
-    const heldModifiers modifiers =
-        modifiersOf(keys[keyLeftControl] || keys[keyRightControl], keys[keyShift]);
+    const heldModifiers modifiers = modifiersHeld();
     keys[code] = true;
     ++hits[code].counts[static_cast<int>(modifiers)];
 }
@@ -55,7 +58,7 @@ void headlessPlatform::movePointer(int x, int y) {
     pointerY = y;
 }
 
-void headlessPlatform::turnWheel(int steps) { wheel += steps; }
+void headlessPlatform::turnWheel(int steps) { wheel.counts[static_cast<int>(modifiersHeld())] += steps; }
 
 bool headlessPlatform::openWindow(int width, int height) {
     if (windowFails) return false;
@@ -174,7 +177,7 @@ int headlessPlatform::mouseHits(int button) {
     return n;
 }
 
-int headlessPlatform::wheelSteps() { return std::exchange(wheel, 0); }
+keyPresses headlessPlatform::takeWheelTurns() { return std::exchange(wheel, keyPresses{}); }
 
 int headlessPlatform::mouseX() { return pointerX; }
 int headlessPlatform::mouseY() { return pointerY; }
@@ -182,7 +185,7 @@ int headlessPlatform::mouseY() { return pointerY; }
 void headlessPlatform::flushMouse() {
     std::fill(std::begin(buttons), std::end(buttons), false);
     std::fill(std::begin(clicks), std::end(clicks), 0);
-    wheel = 0;
+    wheel = keyPresses{};
 }
 
 bool headlessPlatform::quitRequested() {

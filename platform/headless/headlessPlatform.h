@@ -36,7 +36,7 @@ public:
     keyPresses hits[keyCodeCount] = {};
     bool buttons[4] = {};  // 1 left, 2 right, 3 middle
     int clicks[4] = {};
-    int wheel = 0;
+    keyPresses wheel;  // notches by the modifiers held at each
     int pointerX = 1023, pointerY = 699;
     bool quit = false;
     std::deque<std::string> dialogAnswers;  // next answers; an empty deque answers cancel
@@ -64,7 +64,8 @@ public:
     void pressButton(int button);
     void releaseButton(int button);
     void movePointer(int x, int y);
-    void turnWheel(int steps);
+    void turnWheel(int steps);  // with the modifiers held now
+    heldModifiers modifiersHeld() const;
     void resizeWindow(int width, int height);
 
     // platform
@@ -97,7 +98,7 @@ public:
     void flushKeys() override;
     bool mouseDown(int button) override;
     int mouseHits(int button) override;
-    int wheelSteps() override;
+    keyPresses takeWheelTurns() override;
     int mouseX() override;
     int mouseY() override;
     void flushMouse() override;

@@ -176,10 +176,34 @@ void sdlPlatform::setMinimumWindowSize(int w, int h) {
     if (window != nullptr) SDL_SetWindowMinimumSize(window, w, h);
 }
 
+// Leaving full screen, a window manager gives the window back a size and
+// place of its own choosing, and one that was maximised comes back as a
+// plain window (SDL drops the maximised state while the window is full
+// screen). So the window's place before is kept and asked for again.
 void sdlPlatform::setFullScreen(bool on) {
     if (window == nullptr) return;
+    if (on) rememberWindowedPlace();
     SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!on) returnToWindowedPlace();
     followWindowSize();
+}
+
+void sdlPlatform::rememberWindowedPlace() {
+    windowed.maximised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.width, &windowed.height);
+    windowed.known = true;
+}
+
+void sdlPlatform::returnToWindowedPlace() {
+    if (!windowed.known) return;
+    if (windowed.maximised) {
+        // The window manager keeps the size to return to from maximised.
+        SDL_MaximizeWindow(window);
+        return;
+    }
+    SDL_SetWindowSize(window, windowed.width, windowed.height);
+    SDL_SetWindowPosition(window, windowed.x, windowed.y);
 }
 
 void sdlPlatform::setTitle(const std::string& text) {
@@ -414,11 +438,14 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+        // Modifiers pressed while another window had the keyboard.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) modifiersNow = pressModifiers(SDL_GetModState());
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window != nullptr) followWindowSize();
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const int code = virtualKeyCode(event.key.keysym.sym);
+        modifiersNow = pressModifiers(event.key.keysym.mod);
         if (event.type == SDL_KEYUP)
             keyboard.release(code);
         else if (event.key.repeat == 0)  // auto-repeat is not a press
@@ -435,7 +462,8 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
     case SDL_MOUSEWHEEL:
         // Some systems turn the wheel's sense round ("natural" scrolling);
         // the editor wants the notches as the hand turned them.
-        wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        wheel.counts[static_cast<int>(modifiersNow)] +=
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -458,13 +486,13 @@ keyPresses sdlPlatform::takeKeyPresses(int code) { return keyboard.takePresses(c
 void sdlPlatform::flushKeys() { keyboard.flush(); }
 bool sdlPlatform::mouseDown(int button) { return button >= 1 && mouse.isHeld(button); }
 int sdlPlatform::mouseHits(int button) { return button >= 1 ? mouse.takeHits(button) : 0; }
-int sdlPlatform::wheelSteps() { return std::exchange(wheel, 0); }
+keyPresses sdlPlatform::takeWheelTurns() { return std::exchange(wheel, keyPresses{}); }
 int sdlPlatform::mouseX() { return pointerX; }
 int sdlPlatform::mouseY() { return pointerY; }
 
 void sdlPlatform::flushMouse() {
     mouse.flush();
-    wheel = 0;
+    wheel = keyPresses{};
 }
 
 bool sdlPlatform::quitRequested() { return std::exchange(quit, false) || quitSignalCaught(); }

@@ -57,7 +57,7 @@ public:
     void flushKeys() override;
     bool mouseDown(int button) override;
     int mouseHits(int button) override;
-    int wheelSteps() override;
+    keyPresses takeWheelTurns() override;
     int mouseX() override;
     int mouseY() override;
     void flushMouse() override;
@@ -128,7 +128,19 @@ private:
     pressState<keyCodeCount> keyboard;
     pressState<4> mouse;  // buttons 1 left, 2 right, 3 middle
     int pointerX = 0, pointerY = 0;
-    int wheel = 0;  // notches since last asked, positive away from the user
+    void rememberWindowedPlace();  // before full screen
+    void returnToWindowedPlace();  // after it
+    // The window's place and size before full screen, to go back to.
+    struct windowedPlace {
+        bool known = false;
+        bool maximised = false;
+        int x = 0, y = 0, width = 0, height = 0;
+    } windowed;
+    keyPresses wheel;  // notches since last asked, positive away from the user, by the modifiers held
+    // The modifiers held as of the last event read (a key event carries the
+    // state after its own key), so a wheel turn takes those of its moment,
+    // not those of the end of the frame's batch.
+    heldModifiers modifiersNow = heldModifiers::none;
     bool quit = false;
     std::string typed;
     randomGenerator random;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Picking many items and reshaping what is picked, as a user does it:
 // Shift + click and the Shift rectangle, Delete and the toolbar on many
-// items, Shift + drag to move, M to mirror, G to snap to the grid.
+// items, Shift + drag to move, M to mirror, T and L (or the wheel with
+// Shift or Control) to turn and scale, G to snap to the grid.
 #include <cmath>
+#include <functional>
+#include <numbers>
 
 #include "tests/scenario/editing_harness.h"
 #include "tests/unit/files_testing.h"
@@ -41,6 +44,16 @@ struct picking : editingHarness {
     }
 
     void rest() { moveTo(900, 315); }
+
+    // A new level: the main ball apart at (100, 600) and a triangle of
+    // anchored balls at (300, 400), (400, 400) and (350, 320).
+    void newTriangle() {
+        press(editor.toolbar->newLevelButton);
+        placeMainBall(100, 600);
+        dragFromTo(300, 400, 400, 400);
+        dragFromTo(400, 400, 350, 320);
+        dragFromTo(350, 320, 300, 400);
+    }
 
     // The ball whose centre is at window pixel (x, y) of the start view.
     ball* at(int x, int y) {
@@ -174,11 +187,7 @@ TEST_F(picking, aShiftDragMovesThePressedBallOrEveryPickedBallAndTheLinksTakeThe
 }
 
 TEST_F(picking, aMovedBallOfAFreeTriangleKeepsItsNewShapeInPlay) {
-    press(editor.toolbar->newLevelButton);
-    placeMainBall(100, 600);
-    dragFromTo(300, 400, 400, 400);
-    dragFromTo(400, 400, 350, 320);
-    dragFromTo(350, 320, 300, 400);
+    newTriangle();
     ball* p = at(300, 400);
     ball* q = at(400, 400);
     ball* r = at(350, 320);
@@ -226,6 +235,156 @@ TEST_F(picking, mirroringTwiceGivesTheFigureBackAndOnceMirrorsAboutTheMiddle) {
     tapKey('M');
     EXPECT_EQ(saved(), original) << "nothing picked, nothing mirrored";
     EXPECT_EQ(editor.statusMessage, "Nothing is picked to mirror");
+}
+
+// Turning and scaling the picked 3 x 3 grid about its middle, window pixel
+// (300, 300), by each input that does it: where its corner (200, 200) goes,
+// in how many undo steps, and the rest lengths of its links.
+struct reshapeCase {
+    const char* name;
+    std::function<void(picking&)> act;
+    int steps;             // undo steps made
+    double turn, scale;    // what the steps did in all: radians clockwise, factor
+};
+
+void withKey(picking& t, int modifier, int key) {
+    if (modifier) t.keyDown(modifier);
+    t.tapKey(key);
+    if (modifier) t.keyUp(modifier);
+}
+
+void withWheel(picking& t, int modifier, int notches) {
+    t.moveTo(300, 500);  // over the drawing area
+    t.keyDown(modifier);
+    t.io.turnWheel(notches);
+    t.frames(1);
+    t.keyUp(modifier);
+    t.rest();
+}
+
+constexpr double fifteenDegrees = std::numbers::pi / 12;
+
+const reshapeCase reshapeCases[] = {
+    {"T", [](picking& t) { withKey(t, 0, 'T'); }, 1, fifteenDegrees, 1},
+    {"ShiftT", [](picking& t) { withKey(t, keyShift, 'T'); }, 1, -fifteenDegrees, 1},
+    {"TTwiceInAFrame", [](picking& t) { t.io.pressKey('T'); t.io.releaseKey('T'); withKey(t, 0, 'T'); }, 2,
+     2 * fifteenDegrees, 1},
+    {"ShiftWheelAway", [](picking& t) { withWheel(t, keyShift, 1); }, 1, fifteenDegrees, 1},
+    {"ShiftWheelTwoNotchesBack", [](picking& t) { withWheel(t, keyShift, -2); }, 2, -2 * fifteenDegrees, 1},
+    {"L", [](picking& t) { withKey(t, 0, 'L'); }, 1, 0, 1.1},
+    {"ShiftL", [](picking& t) { withKey(t, keyShift, 'L'); }, 1, 0, 1 / 1.1},
+    {"ControlWheelAway", [](picking& t) { withWheel(t, keyLeftControl, 1); }, 1, 0, 1.1},
+    {"ControlWheelThreeNotchesBack", [](picking& t) { withWheel(t, keyLeftControl, -3); }, 3, 0,
+     1 / 1.1 / 1.1 / 1.1},
+};
+
+struct eachReshape : picking, ::testing::WithParamInterface<reshapeCase> {};
+
+TEST_P(eachReshape, turnsOrScalesThePickAboutItsMiddleInUndoSteps) {
+    const reshapeCase& c = GetParam();
+    shiftDragFromTo(150, 150, 450, 450);
+    const std::string original = saved();
+    ball* corner = at(200, 200);
+    ball* main = editor.fig.allBalls.front();
+    const double mainX = main->x;
+    const link* row = linkBetween(at(200, 200), at(300, 200), editor.fig.allLinks);
+    const double zoom = editor.zoom;
+
+    c.act(*this);
+
+    // The corner was 100 left of and 100 above the middle, (-90, 300).
+    double dx = -100, dy = -100;
+    for (int i = 0; i < c.steps; ++i) {
+        const double a = c.turn / c.steps;
+        const double f = std::pow(c.scale, 1.0 / c.steps);
+        const double tx = (dx * std::cos(a) - dy * std::sin(a)) * f;
+        dy = (dx * std::sin(a) + dy * std::cos(a)) * f;
+        dx = tx;
+    }
+    EXPECT_NEAR(corner->x, -90 + dx, 1e-9);
+    EXPECT_NEAR(corner->y, 300 + dy, 1e-9);
+    EXPECT_EQ(corner->anchorX, corner->x) << "the anchor goes with its ball";
+    EXPECT_EQ(corner->anchorY, corner->y);
+    EXPECT_EQ(corner->prevX, corner->x) << "at rest";
+    EXPECT_NEAR(row->restLength, 100 * c.scale, 1e-9) << "the links among the picked balls";
+    if (c.scale == 1) {
+        EXPECT_EQ(row->restLength, 100.0) << "a turn keeps their lengths to the bit";
+    }
+    EXPECT_NEAR(distance(row->ballA, row->ballB), row->restLength, 1e-9);
+    EXPECT_EQ(main->x, mainX) << "a ball not picked stays";
+    EXPECT_EQ(editor.zoom, zoom) << "the wheel did not zoom as well";
+    EXPECT_TRUE(editor.picked.holds(corner)) << "still picked";
+
+    for (int i = 0; i < c.steps; ++i) {
+        EXPECT_NE(saved(), original) << "undo step " << i;
+        control('Z');
+    }
+    EXPECT_EQ(saved(), original) << "one undo step a press or notch";
+}
+
+INSTANTIATE_TEST_SUITE_P(picking, eachReshape, ::testing::ValuesIn(reshapeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(picking, aTurnedAndScaledFreeBodyKeepsItsNewShapeInPlay) {
+    newTriangle();
+    dragFromTo(350, 320, 350, 200);  // a tail left out of the pick
+    ball* p = at(300, 400);
+    ball* q = at(400, 400);
+    ball* r = at(350, 320);
+    ball* tail = at(350, 200);
+    ASSERT_TRUE(p && q && r && tail);
+    pickNothing();
+    control('R');  // every ball free
+    shiftDragFromTo(280, 300, 420, 420);
+    rest();
+    ASSERT_TRUE(editor.picked.holds(p) && editor.picked.holds(r) && !editor.picked.holds(tail));
+
+    tapKey('T');
+    tapKey('T');
+    tapKey('L');
+    // The last, across the tension at r, holds only while the tail keeps its
+    // new angle.
+    const double sides[] = {distance(p, q), distance(q, r), distance(r, p), distance(r, tail), distance(p, tail)};
+    EXPECT_NEAR(sides[0], 110.0, 1e-9);
+    EXPECT_EQ(linkBetween(r, tail, editor.fig.allLinks)->restLength, sides[3]) << "the link out of the pick too";
+
+    tapKey('P');
+    frames(120);
+    ASSERT_EQ(editor.mode, figureMode::play);
+    EXPECT_GT(p->y, 800.0) << "it fell";
+    const double after[] = {distance(p, q), distance(q, r), distance(r, p), distance(r, tail), distance(p, tail)};
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(after[i], sides[i], 0.01 * sides[i]) << "side " << i;
+}
+
+TEST_F(picking, withNothingPickedTheKeysSaySoAndTheWheelZoomsAsBefore) {
+    const std::string original = saved();
+    tapKey('T');
+    EXPECT_EQ(editor.statusMessage, "Nothing is picked to turn");
+    keyDown(keyShift);
+    tapKey('L');
+    keyUp(keyShift);
+    EXPECT_EQ(editor.statusMessage, "Nothing is picked to scale");
+    EXPECT_EQ(saved(), original);
+
+    // Picked, the plain wheel and Control + Shift + wheel still zoom; in
+    // Play mode the wheel zooms with any modifier.
+    shiftDragFromTo(150, 150, 450, 450);
+    const std::string picked = saved();
+    auto zoomsOnce = [&](std::initializer_list<int> held, const char* name) {
+        const double zoom = editor.zoom;
+        moveTo(300, 500);
+        for (int key : held) keyDown(key);
+        io.turnWheel(1);
+        frames(1);
+        for (int key : held) keyUp(key);
+        EXPECT_NEAR(editor.zoom, zoom * 1.2, 1e-12) << name;
+    };
+    zoomsOnce({}, "the wheel alone");
+    zoomsOnce({keyLeftControl, keyShift}, "Control + Shift + wheel");
+    EXPECT_EQ(saved(), picked);
+    tapKey('P');
+    zoomsOnce({keyShift}, "Shift + wheel in Play");
+    zoomsOnce({keyLeftControl}, "Control + wheel in Play");
 }
 
 TEST_F(picking, withSnappingOnPlacedMovedAndPastedBallsLandOnAGridThatFollowsTheZoom) {

@@ -263,6 +263,7 @@ TEST_F(newMainBall, theRowsSayWhyTheMainBallKeepsItsSizeAndMass) {
     frames(2);
     EXPECT_EQ(editor.statusMessage, why);
     tapKey(keyG);
+    tapKey(keyG);  // snapping on and off: "Snap to grid off"
     const std::string snapping = editor.statusMessage;
     EXPECT_NE(snapping, why);
     frames(3);

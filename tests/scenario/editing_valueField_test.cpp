@@ -91,6 +91,9 @@ const typedCase typedCases[] = {
          ASSERT_FALSE(t.editor.fig.allTensions.empty());
          for (const tension* s : t.editor.fig.allTensions) EXPECT_EQ(s->strength, 150.0);
      }},
+    {"aDecimalComma", true, &toolbarPanel::ballSizeField, "12,5", [](typing& t) { EXPECT_EQ(t.b->radius, 12.5); }},
+    {"aDecimalCommaWithASignAndNoWholePart", true, &toolbarPanel::ballMassField, " +,5 ",
+     [](typing& t) { EXPECT_EQ(t.b->mass, 0.5); }},
     {"zoomBeyondItsLimit", false, &toolbarPanel::zoomField, "+1000", [](typing& t) { EXPECT_EQ(t.editor.zoom, 100.0); }},
     {"gravityIsAConstant", false, &toolbarPanel::gravityField, "1",
      [](typing& t) { EXPECT_EQ(t.editor.statusMessage, "Gravity is a constant of the physics: 0.2 a frame"); }},
@@ -119,7 +122,7 @@ TEST_F(typing, theFieldShowsTheRowsValueAndWhatIsTypedReplacesIt) {
     typeIntoRow(editor.toolbar->ballSizeField, "");
     frames(1);
     std::vector<std::string> shown = drawnTexts();
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "20_"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Ball Size: 20_"), shown.end());
     io.typeText("4");
     frames(1);
     io.typeText("5");
@@ -128,12 +131,27 @@ TEST_F(typing, theFieldShowsTheRowsValueAndWhatIsTypedReplacesIt) {
     io.typeText("2");
     frames(1);
     shown = drawnTexts();
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "42_"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Ball Size: 42_"), shown.end());
+    tapKey(keyEscape);
+
+    // Each row's field is named as its label names it.
+    const std::pair<toolbarButton toolbarPanel::*, const char*> rows[] = {
+        {&toolbarPanel::zoomField, "Zoom: 1_"},           {&toolbarPanel::gravityField, "Gravity: 0.2_"},
+        {&toolbarPanel::ballMassField, "Ball Mass: 1_"},  {&toolbarPanel::linkWidthField, "Link Width: 6_"},
+        {&toolbarPanel::angleField, "Angle Str.: 300_"},
+    };
+    for (const auto& [field, text] : rows) {
+        typeIntoRow((*editor.toolbar).*field, "");
+        frames(1);
+        shown = drawnTexts();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), text), shown.end()) << text;
+        tapKey(keyEscape);
+    }
 }
 
 TEST_F(typing, textThatIsNotANumberIsRefusedAndTheFieldStaysOpen) {
     pick(400, 300);
-    for (const char* text : {"abc", "1.2.3", "nan", "12px", "", "inf"}) {
+    for (const char* text : {"abc", "1.2.3", "nan", "12px", "", "inf", "1,2,3", "1,234.5", ","}) {
         typeIntoRow(editor.toolbar->ballSizeField, text);
         if (std::string(text).empty()) {
             tapKey(keyBackspace);  // the value shown, 20, goes
@@ -152,6 +170,18 @@ TEST_F(typing, textThatIsNotANumberIsRefusedAndTheFieldStaysOpen) {
     tapKey(keyReturn);
     EXPECT_FALSE(editor.typing.open());
     EXPECT_EQ(b->radius, 12.5);
+    EXPECT_EQ(editor.statusMessage, "") << "the refusal goes once a value is set";
+
+    // A message of the value set stays: the main ball keeps its size.
+    pick(100, 100);
+    typeIntoRow(editor.toolbar->ballSizeField, "x");
+    tapKey(keyReturn);
+    tapKey(keyBackspace);
+    io.typeText("30");
+    tapKey(keyReturn);
+    EXPECT_FALSE(editor.typing.open());
+    EXPECT_FALSE(editor.statusMessage.empty());
+    EXPECT_FALSE(editor.statusMessage.starts_with("Not a number")) << editor.statusMessage;
 }
 
 TEST_F(typing, escapeClosesTheFieldWithoutQuittingAndChangesNothing) {

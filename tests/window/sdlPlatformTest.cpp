@@ -434,6 +434,34 @@ TEST_F(windowPlatform, wheelNotchesAndMiddleButton) {
     EXPECT_FALSE(io->mouseDown(3));
 }
 
+// A notch counts with the modifiers held when it was turned, as a key press
+// does: Shift let go later in the same batch still counts for the notch
+// turned before, and Control pressed after a notch does not.
+TEST_F(windowPlatform, wheelNotchesCarryTheModifiersHeldWhenTurned) {
+    io->flushMouse();
+    io->flushKeys();
+    SDL_Event notch{};
+    notch.type = SDL_MOUSEWHEEL;
+    notch.wheel.y = 1;
+    notch.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    push(keyEvent(SDL_KEYDOWN, SDLK_LSHIFT, 0, KMOD_LSHIFT));
+    push(notch);
+    push(keyEvent(SDL_KEYUP, SDLK_LSHIFT, 0, KMOD_NONE));
+    push(notch);
+    push(keyEvent(SDL_KEYDOWN, SDLK_LCTRL, 0, KMOD_LCTRL));
+    push(notch);
+    push(notch);
+    io->present();
+    const keyPresses turns = io->takeWheelTurns();
+    EXPECT_EQ(turns.with(heldModifiers::shift), 1);
+    EXPECT_EQ(turns.with(heldModifiers::none), 1);
+    EXPECT_EQ(turns.with(heldModifiers::control), 2);
+    EXPECT_EQ(io->takeWheelTurns().total(), 0) << "asking clears";
+    push(keyEvent(SDL_KEYUP, SDLK_LCTRL, 0, KMOD_NONE));
+    io->present();
+    io->flushKeys();
+}
+
 // A tap shorter than a frame (down and up between two frames) still reads
 // as held for one frame, so the toolbar, which polls "held", sees it.
 TEST_F(windowPlatform, tapWithinOneFrameReadsAsHeldForThatFrame) {
