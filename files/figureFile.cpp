@@ -784,7 +784,7 @@ bool editorState::readFigureFile(readMode how, const std::string& path, std::str
     if (problem != nullptr)
         *problem = read ? "" : why;
     else if (!read && !chosen.empty())
-        showStatus(readFailure(chosen, why));
+        showStatus(readFailure(chosen, why), {chosen});
     return read;
 }
 }  // namespace tumbla
