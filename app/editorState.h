@@ -288,9 +288,14 @@ public:
     void showInPlaceOfFrame(const std::string& text);  // one line in the middle of the window
     bool escapeAnswered = false;  // Escape cancelled something: it quits only once let go
     std::string figureTextOf(const std::vector<ball*>& part) const;  // part sorted by address
-    // Positions as written; the balls added, or none and why in problem.
-    // The text is freed once read.
-    std::vector<ball*> addFigureText(std::string text, std::string& problem);
+    // Positions as written; the balls added with the links and virtual
+    // links among them, or none and why in problem. The text is freed once
+    // read.
+    struct addedPart {
+        std::vector<ball*> balls;
+        std::vector<link*> links;
+    };
+    addedPart addFigureText(std::string text, std::string& problem);
 
     // --- File commands (files/fileCommands.cpp) ---
     void saveFile();
