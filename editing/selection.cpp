@@ -2,7 +2,7 @@
 #include "editing/selection.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <utility>
 
 namespace tumbla {
 
@@ -77,12 +77,18 @@ void pickBySerial(T*& selected, std::vector<T*>& more, const std::vector<std::ui
     selected = nullptr;
     more.clear();
     if (wanted.empty()) return;
-    std::unordered_map<std::uint64_t, std::size_t> placeOf;
-    for (std::size_t i = 0; i < wanted.size(); ++i) placeOf.emplace(wanted[i], i);
+    // Each serial number with its place in `wanted`, sorted for a halving
+    // search: cheaper than a hash table for a pick of the whole figure.
+    std::vector<std::pair<std::uint64_t, std::size_t>> placeOf(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) placeOf[i] = {wanted[i], i};
+    std::sort(placeOf.begin(), placeOf.end());
     std::vector<T*> found(wanted.size(), nullptr);
     for (const std::vector<T*>* list : lists)
-        for (T* e : *list)
-            if (auto at = placeOf.find(e->serial); at != placeOf.end()) found[at->second] = e;
+        for (T* e : *list) {
+            const auto at = std::lower_bound(placeOf.begin(), placeOf.end(),
+                                             std::make_pair(e->serial, std::size_t{0}));
+            if (at != placeOf.end() && at->first == e->serial) found[at->second] = e;
+        }
     std::erase(found, nullptr);
     if (found.empty()) return;
     selected = found.front();
