@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// What lies beneath the figure: the parallax grid, the Draw-mode marker line,
-// the world's floor and the status texts.
+// What lies beneath the figure (the parallax grid, the Draw-mode marker
+// line, the world's floor) and the status texts drawn over it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "app/editorState.h"
+#include "app/statusText.h"
 #include "editing/view.h"
 #include "physics/geometry.h"
 
@@ -15,6 +16,12 @@ namespace tumbla {
 namespace {
 
 constexpr int statusMillisecs = 6000;  // long enough to read a path
+constexpr double statusScale = 0.6000000238418579;
+constexpr double statusLeft = 20;
+constexpr double modeLineY = 55;
+constexpr double statusLineStep = 15;
+constexpr double statusBandMargin = 10;
+constexpr double statusBandAlpha = 0.7;
 
 }  // namespace
 
@@ -84,55 +91,127 @@ void editorState::drawWorldFloor() {
     io.fillRect(0, floorY, drawAreaWidth, 2);
 }
 
+void editorState::drawStatusOverFigure() {
+    drawStatusBand();
+    drawStatusLine();
+    drawModeLine();
+}
+
+// Dark and half see-through: the figure stays in sight under the texts, and
+// a white or yellow ball no longer swallows them.
+void editorState::drawStatusBand() {
+    double widest = std::max({io.textWidth(currentFileLine()), io.textWidth(modeLineText()),
+                              io.textWidth("x=" + std::to_string(truncateToInt(viewCentreX))),
+                              io.textWidth("y=" + std::to_string(truncateToInt(viewCentreY)))}) *
+                    statusScale;
+    double lastLineY = modeLineY;
+    if (snapOn) {
+        lastLineY += statusLineStep;
+        widest = std::max(widest, io.textWidth(snapLabel()) * statusScale);
+    }
+    if (statusShowing()) {
+        for (const std::string& line : statusMessageLines()) {
+            lastLineY += statusLineStep;
+            widest = std::max(widest, io.textWidth(line) * statusScale);
+        }
+    }
+    io.setColour(0, 0, 0);
+    io.setAlpha(statusBandAlpha);
+    io.fillRect(0, 0, std::min(statusLeft + widest + statusBandMargin, drawAreaWidth),
+                lastLineY + statusLineStep + statusBandMargin);
+    io.setAlpha(1.0);
+}
+
 void editorState::drawStatusLine() {
     io.setColour(255, 255, 255);
-    io.setScale(0.6000000238418579, 0.6000000238418579);
-    io.drawText("Current File: " + currentFileName, 20, 10);
-    io.drawText("x=" + std::to_string(truncateToInt(viewCentreX)), 20, 25);
-    io.drawText("y=" + std::to_string(truncateToInt(viewCentreY)), 20, 40);
-    // Under the mode line (55): the snap grid while it is on, then a message.
-    double messageY = 70;
+    io.setScale(statusScale, statusScale);
+    io.drawText(currentFileLine(), statusLeft, 10);
+    io.drawText("x=" + std::to_string(truncateToInt(viewCentreX)), statusLeft, 25);
+    io.drawText("y=" + std::to_string(truncateToInt(viewCentreY)), statusLeft, 40);
+    // Under the mode line: the snap grid while it is on, then a message.
+    double messageY = modeLineY + statusLineStep;
     if (snapOn) {
-        io.drawText(snapLabel(), 20, messageY);
-        messageY += 15;
+        io.drawText(snapLabel(), statusLeft, messageY);
+        messageY += statusLineStep;
     }
     if (statusShowing()) {
         io.setColour(255, 220, 120);
-        io.drawText(statusMessage, 20, messageY);
+        for (const std::string& line : statusMessageLines()) {
+            io.drawText(line, statusLeft, messageY);
+            messageY += statusLineStep;
+        }
     }
     io.setScale(1, 1);
 }
 
 void editorState::drawModeLine() {
+    io.setColour(255, 255, 255);
+    io.setScale(statusScale, statusScale);
+    io.drawText(modeLineText(), statusLeft, modeLineY);
+    io.setScale(1, 1);
+}
+
+std::string editorState::modeLineText() const {
     std::string line = "Mode: " + modeText();
     const playRecord& record = playback.record;
     if (mode == figureMode::play && playback.paused && record.running())
-        line += "   frame " + std::to_string(record.frame()) + " (kept: " + std::to_string(record.firstFrame()) +
-                " to " + std::to_string(record.lastFrame()) + ")";
+        line += "   frame " + std::to_string(record.frame()) + " (kept: frames " +
+                std::to_string(record.firstFrame()) + " to " + std::to_string(record.lastFrame()) +
+                ")";
     if (showFrameTime) {
         char timingText[64];
         std::snprintf(timingText, sizeof timingText, "   %.0f fps, %.1f ms a frame", timing.perSecond,
                       timing.busyPerFrame);
         line += timingText;
     }
-    io.setColour(255, 255, 255);
-    io.setScale(0.6000000238418579, 0.6000000238418579);
-    io.drawText(line, 20, 55);
-    io.setScale(1, 1);
+    return line;
 }
 
 std::string editorState::modeText() const {
     if (mode == figureMode::draw) return "Draw";
+    if (playback.rewinding) return "Rewinding";
     return playback.paused ? "Paused" : "Play";
 }
 
-void editorState::showStatus(const std::string& message) {
+const std::string& editorState::currentFileLine() {
+    return fitted(fittedFileLine, "Current File: " + currentFileName, {currentFileName}, false)
+        .front();
+}
+
+const std::vector<std::string>& editorState::statusMessageLines() {
+    return fitted(fittedMessage, statusMessage, statusFileNames, true);
+}
+
+const std::vector<std::string>& editorState::fitted(fittedText& kept, const std::string& text,
+                                                    const std::vector<std::string>& fileNames,
+                                                    bool onSeveralLines) {
+    const double width = drawAreaWidth - statusLeft - statusBandMargin;
+    if (kept.width != width || kept.source != text || kept.fileNames != fileNames) {
+        kept.source = text;
+        kept.fileNames = fileNames;
+        kept.width = width;
+        kept.lines = onSeveralLines ? fittedStatusLines(io, text, fileNames, statusScale, width)
+                                    : std::vector<std::string>{fittedStatusText(
+                                          io, text, fileNames, statusScale, width)};
+    }
+    return kept.lines;
+}
+
+void editorState::showStatus(const std::string& message,
+                             const std::vector<std::string>& fileNames) {
     statusMessage = message;
+    statusFileNames = fileNames;
     statusUntil = io.millisecs() + statusMillisecs;
 }
 
-void editorState::addStatus(const std::string& message) {
-    showStatus(statusShowing() ? message + ". " + statusMessage : message);
+void editorState::addStatus(const std::string& message, const std::vector<std::string>& fileNames) {
+    if (!statusShowing()) {
+        showStatus(message, fileNames);
+        return;
+    }
+    std::vector<std::string> names = fileNames;
+    names.insert(names.end(), statusFileNames.begin(), statusFileNames.end());
+    showStatus(message + ". " + statusMessage, names);
 }
 
 bool editorState::statusShowing() { return !statusMessage.empty() && io.millisecs() - statusUntil < 0; }

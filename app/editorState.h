@@ -110,9 +110,20 @@ public:
         const std::string& path() const { return claim.recoveryPath(); }
     } recovery;
 
-    // A message on the status line, shown until the clock passes statusUntil.
+    // A message on the status line, shown until the clock passes statusUntil,
+    // and the file names it holds, which the line keeps whole while it can.
     std::string statusMessage;
+    std::vector<std::string> statusFileNames;
     int statusUntil = 0;
+    // A status text as last fitted to the drawing area, kept while the text
+    // and the area stay the same.
+    struct fittedText {
+        std::string source;
+        std::vector<std::string> fileNames;
+        double width = -1.0;
+        std::vector<std::string> lines;
+    };
+    fittedText fittedFileLine, fittedMessage;
 
     // What the editor says about itself: the help overlay (F1) and, on the
     // status line, the frame rate and how long a frame's work takes (F3),
@@ -154,11 +165,24 @@ public:
     gridLayer parallaxGridLayer() const;     // behind the figure, as it is drawn without snapping
     gridLayer snapAlignedGridLayer() const;  // on the snap grid's lines, while snapping
     void drawWorldFloor();  // in Draw mode, where it is in view
+    // The status texts, drawn over the figure on a dark band that keeps
+    // them readable: the band, the file and view lines, then the mode line.
+    void drawStatusOverFigure();
+    void drawStatusBand();
     void drawStatusLine();
-    void drawModeLine();           // under the status line: the mode, and on F3 the frame rate
-    std::string modeText() const;  // Draw, Play or Paused
-    void showStatus(const std::string& message);
-    void addStatus(const std::string& message);  // before a message still shown, which stays
+    void drawModeLine();               // under the status line: the mode, and on F3 the frame rate
+    std::string modeLineText() const;  // what drawModeLine draws
+    std::string modeText() const;      // Draw, Play, Paused or Rewinding
+    const std::string& currentFileLine();                  // fitted to the drawing area
+    const std::vector<std::string>& statusMessageLines();  // fitted to the drawing area
+    const std::vector<std::string>& fitted(fittedText& kept, const std::string& text,
+                                           const std::vector<std::string>& fileNames,
+                                           bool onSeveralLines);
+    // fileNames: the names of files the message holds, shortened in the
+    // middle only when the line cannot hold them whole.
+    void showStatus(const std::string& message, const std::vector<std::string>& fileNames = {});
+    // Before a message still shown, which stays.
+    void addStatus(const std::string& message, const std::vector<std::string>& fileNames = {});
     bool statusShowing();
     void handleDisplayKeys();  // F1, F3, F11
     void fitToWindow();        // the window's size as it is now
@@ -276,9 +300,14 @@ public:
     void showInPlaceOfFrame(const std::string& text);  // one line in the middle of the window
     bool escapeAnswered = false;  // Escape cancelled something: it quits only once let go
     std::string figureTextOf(const std::vector<ball*>& part) const;  // part sorted by address
-    // Positions as written; the balls added, or none and why in problem.
-    // The text is freed once read.
-    std::vector<ball*> addFigureText(std::string text, std::string& problem);
+    // Positions as written; the balls added with the links and virtual
+    // links among them, or none and why in problem. The text is freed once
+    // read.
+    struct addedPart {
+        std::vector<ball*> balls;
+        std::vector<link*> links;
+    };
+    addedPart addFigureText(std::string text, std::string& problem);
 
     // --- File commands (files/fileCommands.cpp) ---
     void saveFile();

@@ -32,8 +32,6 @@ bool editorState::runFrame() {
     updateView();
     removeStrayBalls();
     drawBackgroundGrid(static_cast<int>(mode) + 1);
-    drawStatusLine();
-    drawModeLine();
     handleToolbarCommands();
     animatePalette();
     handleSelectionKeys();
@@ -47,6 +45,7 @@ bool editorState::runFrame() {
     drawFigure();
     if (mode == figureMode::draw)
         for (link* l : fig.virtualLinks) drawLink(*l);
+    drawStatusOverFigure();
     toolbar->update();
     toolbar->draw();
     drawValueField();

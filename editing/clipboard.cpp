@@ -6,7 +6,8 @@
 // virtual links among them. A paste puts the top-left corner of the box
 // round the pasted ball centres at the pointer (on the grid while snapping
 // is on), moving every position and anchor by that one offset; the pasted
-// balls keep their anchors and come picked, ready to be moved. A paste is
+// balls keep their anchors and come picked with the links among them, ready
+// to be moved. A paste is
 // read whole before it joins the figure, so one too large, out of memory or
 // cancelled changes nothing; balls pasted below the floor are counted, as
 // the next frame removes them.
@@ -75,7 +76,8 @@ void editorState::pasteClipboard() {
         return;
     }
     std::string problem;
-    const std::vector<ball*> added = addFigureText(std::move(text), problem);
+    const addedPart part = addFigureText(std::move(text), problem);
+    const std::vector<ball*>& added = part.balls;
     if (added.empty()) {
         showStatus("Nothing pasted: " + problem);
         return;
@@ -86,7 +88,7 @@ void editorState::pasteClipboard() {
         top = std::min(top, b->y);
     }
     moveBy(added, snapped(pointerWorldX()) - left, snapped(pointerWorldY()) - top);
-    picked.pickAll(added, {});
+    picked.pickAll(added, part.links);
     // Balls pasted below the floor go with the next frame: the user is told.
     const fallenBalls fallen = fallenOutOf(added);
     if (fallen.count == 0)

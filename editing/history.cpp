@@ -352,6 +352,7 @@ void editorState::captureFigure(figureSnapshot& s) {
 }
 
 void editorState::restoreFigure(const figureSnapshot& s) {
+    const selection::serials pickedBefore = picked.serialsPicked();
     fig.retireFigure();
 
     if (!history.readers) history.readers = makeSnapshotReaders();
@@ -362,8 +363,12 @@ void editorState::restoreFigure(const figureSnapshot& s) {
     h.last = s;
     trimKept(h);
     h.structureCurrent = h.linkValuesCurrent = h.tensionValuesCurrent = true;
-    // Nothing may name the entities just replaced.
+    // Nothing may name the entities just replaced: the pick goes over to
+    // the new entities that carry its items' serial numbers, where there are
+    // such.
     picked.clear();
+    if (!pickedBefore.empty())
+        picked.pickSerials(pickedBefore, fig.allBalls, {&fig.allLinks, &fig.virtualLinks});
     heldBall = nullptr;
     linkDragActive = 0;
     linkEnds[0] = linkEnds[1] = nullptr;

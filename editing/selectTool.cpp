@@ -2,7 +2,8 @@
 // Picking with Shift: a left click on a ball or a link adds it to what is
 // picked, or takes it away; a left drag that starts away from the balls
 // draws a rectangle, and on release the balls inside it, and the links and
-// virtual links with both ends inside, become what is picked. The press is
+// virtual links with both ends inside, join what is picked (a rectangle
+// that holds nothing leaves nothing picked). The press is
 // taken from the placement step, so no ball is placed. A drag from a ball
 // moves instead (moveTool.cpp).
 #include "app/editorState.h"
@@ -58,7 +59,12 @@ void editorState::selectWithShift() {
         for (const std::vector<link*>* list : {&fig.allLinks, &fig.virtualLinks})
             for (link* l : *list)
                 if (within(l->ballA) && within(l->ballB)) links.push_back(l);
-        picked.pickAll(balls, links);
+        // A rectangle adds to what is picked; one round empty space is how
+        // the user picks nothing, as a click there places a ball.
+        if (balls.empty() && links.empty())
+            picked.clearSelected();
+        else
+            picked.addAll(balls, links);
         drag.end();
         return;
     }

@@ -9,11 +9,15 @@
 // others only while one of that kind is the selected one.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "physics/entities.h"
 
 namespace tumbla {
+
+// The colour a picked group is drawn in.
+constexpr int pickedRed = 90, pickedGreen = 255, pickedBlue = 130;
 
 // How a picked part is mirrored: left to right (about a vertical line) or
 // top to bottom.
@@ -37,6 +41,13 @@ struct selection {
     bool holds(const link* l) const;
     bool highlights(const ball* b) const { return b == hoverBall || holds(b); }
     bool highlights(const link* l) const { return l == hoverLink || holds(l); }
+    // How an item is drawn: a lone selected ball or link is highlighted as
+    // the hovered item is; once several items are picked, each of them is
+    // drawn in a colour of its own, so the group and the hovered item can be
+    // told apart.
+    enum class look { plain, highlighted, picked };
+    look lookOf(const ball* b) const { return lookFor(b == hoverBall, holds(b)); }
+    look lookOf(const link* l) const { return lookFor(l == hoverLink, holds(l)); }
 
     void clearMore() {
         moreBalls.clear();
@@ -65,6 +76,9 @@ struct selection {
     // Picks exactly these (in figure order: the first of each kind becomes
     // the selected one).
     void pickAll(const std::vector<ball*>& balls, const std::vector<link*>& links);
+    // Picks these as well; what is picked already stays, the selected ones
+    // too.
+    void addAll(const std::vector<ball*>& balls, const std::vector<link*>& links);
 
     // Every picked ball and link, the selected one first.
     template <typename Visit>
@@ -84,6 +98,17 @@ struct selection {
     // Lets go of items that have left the figure since they were picked.
     void forgetRemoved();
 
+    // The serial numbers of what is picked, and the items that carry them in
+    // a figure rebuilt from its record: an undo, a redo or a rewind keeps
+    // the pick where its items are still there.
+    struct serials {
+        std::vector<std::uint64_t> balls, links;  // the selected one first, when there is one
+        bool empty() const { return balls.empty() && links.empty(); }
+    };
+    serials serialsPicked() const;
+    void pickSerials(const serials& kept, const std::vector<ball*>& balls,
+                     const std::vector<const std::vector<link*>*>& linkLists);
+
     // Appends every entity the selection names, so that the figure keeps
     // them while they are named.
     void addNamed(std::vector<ball*>& balls, std::vector<link*>& links) const {
@@ -93,6 +118,12 @@ struct selection {
         links.push_back(hoverLink);
         balls.insert(balls.end(), moreBalls.begin(), moreBalls.end());
         links.insert(links.end(), moreLinks.begin(), moreLinks.end());
+    }
+
+private:
+    look lookFor(bool hovered, bool held) const {
+        if (held && many()) return look::picked;
+        return hovered || held ? look::highlighted : look::plain;
     }
 };
 

@@ -671,12 +671,13 @@ bool figureTextHasBalls(std::string_view text) {
     return false;
 }
 
-std::vector<ball*> editorState::addFigureText(std::string text, std::string& problem) {
+editorState::addedPart editorState::addFigureText(std::string text, std::string& problem) {
     static const std::string fromClipboard = "the clipboard";
     lineReader in(text);
-    std::vector<ball*> added;
+    addedPart part;
+    std::vector<ball*>& added = part.balls;
     problem = "not a figure";
-    if (in.next() != "2") return added;
+    if (in.next() != "2") return part;
     const int startedAt = io.millisecs();
     {
         // Positions as written, numbers after the figure's, as "Add Object"
@@ -692,25 +693,29 @@ std::vector<ball*> editorState::addFigureText(std::string text, std::string& pro
             problem = reading.stoppedShort();
             if (problem.empty()) {
                 added = reading.staged.balls;
+                part.links = reading.staged.links;
+                part.links.insert(part.links.end(), reading.staged.virtualLinks.begin(),
+                                  reading.staged.virtualLinks.end());
                 reading.staged.makeRoomIn(fig);
                 noteChange();
                 reading.staged.appendTo(fig);
             }
         } catch (const std::bad_alloc&) {
             added.clear();
+            part.links.clear();
             problem = "out of memory";
         }
         if (reading.cancelled) escapeAnswered = true;
     }
     std::string().swap(text);  // nor is the text kept while the figure regroups
-    if (added.empty()) return added;
+    if (added.empty()) return part;
     // Grouping a large paste into bodies takes a while after its read: the
     // window says what it does rather than keep the last progress.
     if (io.millisecs() - startedAt >= progressAfterMillisecs)
         showInPlaceOfFrame("Adding " + std::to_string(added.size()) + " balls from the clipboard");
     fig.regroup();
     numberBalls();
-    return added;
+    return part;
 }
 
 bool editorState::showReadProgress(const std::string& path, double fraction, int startedAt) {
@@ -784,7 +789,7 @@ bool editorState::readFigureFile(readMode how, const std::string& path, std::str
     if (problem != nullptr)
         *problem = read ? "" : why;
     else if (!read && !chosen.empty())
-        showStatus(readFailure(chosen, why));
+        showStatus(readFailure(chosen, why), {chosen});
     return read;
 }
 }  // namespace tumbla

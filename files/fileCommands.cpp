@@ -16,7 +16,7 @@ constexpr int saveMessageFrames = 60;
 void showSaveResult(editorState& e, bool saved, const std::string& path) {
     e.toolbar->saveLabel = saved ? "Saved!" : "Save failed!";
     e.toolbar->saveMessageTimer = saveMessageFrames;
-    if (!saved) e.showStatus("Could not save " + path + ": " + e.lastWriteError);
+    if (!saved) e.showStatus("Could not save " + path + ": " + e.lastWriteError, {path});
 }
 
 std::string inFolder(const std::string& folder, const std::string& name) {
@@ -121,7 +121,7 @@ void editorState::openGivenFile(const std::string& path) {
     if (readFigureFile(readMode::replace, path, &problem))
         markSaved();
     else
-        addStatus("Cannot open " + path + ": " + problem);
+        addStatus("Cannot open " + path + ": " + problem, {path});
     dropUnchangedStep();
     endFrameHistory();
 }

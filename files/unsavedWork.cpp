@@ -26,7 +26,8 @@ void takeResult(editorState& e, recoveryWriter::job& done) {
         r.onDisk = true;
         r.writtenVersion = done.version;
     } else {
-        e.showStatus("Unsaved work could not be kept in " + r.folder + ": " + done.error);
+        e.showStatus("Unsaved work could not be kept in " + r.folder + ": " + done.error,
+                     {r.folder});
     }
 }
 
@@ -97,6 +98,7 @@ struct startReport {
     std::string restored;
     std::vector<std::string> problems;  // damaged, too large, cancelled, not set aside
     std::vector<std::string> setAside;
+    std::vector<std::string> fileNames;  // every file the text names
 
     std::string text(editorState::lastSession what) const {
         std::vector<std::string> parts;
@@ -120,6 +122,7 @@ struct startReport {
 void setAsideDamaged(const orphanRecovery& orphan, const std::string& why, startReport& report) {
     std::string error;
     const std::string aside = setAside(orphan.path, "damaged", error);
+    report.fileNames.push_back(aside.empty() ? orphan.path : aside);
     if (aside.empty())
         report.problems.push_back("The recovery file " + orphan.path + " is damaged (" + why +
                                   ") and could not be set aside: " + error);
@@ -132,6 +135,7 @@ void setAsideDamaged(const orphanRecovery& orphan, const std::string& why, start
 void setAsideWhole(const orphanRecovery& orphan, startReport& report) {
     std::string error;
     const std::string aside = setAside(orphan.path, "set-aside", error);
+    report.fileNames.push_back(aside.empty() ? orphan.path : aside);
     if (aside.empty())
         report.problems.push_back("Unsaved work in " + orphan.path + " could not be set aside: " + error);
     else
@@ -140,6 +144,7 @@ void setAsideWhole(const orphanRecovery& orphan, startReport& report) {
 
 // A read that could not finish leaves the file for the next start.
 void leaveForLater(const orphanRecovery& orphan, recoveryFound found, const std::string& why, startReport& report) {
+    report.fileNames.push_back(orphan.path);
     report.problems.push_back(found == recoveryFound::cancelled
                                   ? "Restoring unsaved work was cancelled: it stays in " + orphan.path +
                                         " for the next start"
@@ -218,7 +223,8 @@ bool editorState::restoreUnsavedWork(lastSession what) {
     // Without its lock, every write still tries the editor's own name, and
     // says why it fails.
     if (!recovery.claim.take(recovery.folder, claimError) || !folderMade) {
-        showStatus("Unsaved work cannot be kept: " + (folderMade ? claimError : error));
+        showStatus("Unsaved work cannot be kept: " + (folderMade ? claimError : error),
+                   {recovery.folder});
         return false;
     }
     startReport report;
@@ -251,10 +257,14 @@ bool editorState::restoreUnsavedWork(lastSession what) {
         recovery.modeBefore = mode;
         report.restored = currentFileName.empty() ? "Unsaved work was restored"
                                                   : "Unsaved work on " + currentFileName + " was restored";
-        if (!recovery.onDisk) report.problems.push_back("It could not be moved from " + orphan.path + ": " + error);
+        report.fileNames.push_back(currentFileName);
+        if (!recovery.onDisk) {
+            report.fileNames.push_back(orphan.path);
+            report.problems.push_back("It could not be moved from " + orphan.path + ": " + error);
+        }
     }
     const std::string message = report.text(what);
-    if (!message.empty()) showStatus(message);
+    if (!message.empty()) showStatus(message, report.fileNames);
     return restored;
 }
 

@@ -16,6 +16,7 @@ void editorState::handlePlaybackKeys() {
     const int pausePresses = io.keyHits(keyTab) + io.keyHits(keyPause);
     const int stepPresses = io.keyHits(keyPeriod);
     playback.stepOnce = false;
+    playback.rewinding = false;
     if (mode != figureMode::play) {
         // A run starts unpaused; a mode change later in the frame must find
         // the step on.
@@ -32,7 +33,8 @@ void editorState::handlePlaybackKeys() {
         else
             playback.paused = true;
     }
-    if (io.keyDown(keyComma)) rewindOneFrame();
+    playback.rewinding = io.keyDown(keyComma);
+    if (playback.rewinding) rewindOneFrame();
     playback.advances = !playback.paused || playback.stepOnce;
     if (playback.paused) playback.record.prepareEarlierFrames();
 }

@@ -13,8 +13,9 @@ namespace tumbla {
 // frame a "." asks for; and the run kept for rewinding.
 struct playbackState {
     bool paused = false;
-    bool stepOnce = false;  // "." while paused: this frame advances
-    bool advances = true;   // this frame's step runs
+    bool stepOnce = false;   // "." while paused: this frame advances
+    bool advances = true;    // this frame's step runs
+    bool rewinding = false;  // "," is held in Play mode: the run goes backwards
 
     playRecord record;
     recordedStep pending;  // what this frame's step takes, gathered as the frame goes

@@ -23,6 +23,14 @@ constexpr double anchorMarkSmallest = 2.0;  // shorter arms would not read as a 
 
 void setPaletteColour(platform& io, const int (&row)[3]) { io.setColour(row[0], row[1], row[2]); }
 
+// The hovered item's yellow, and the colour of a picked group: a green that
+// reads well on black and is neither a kind's colour, the virtual links'
+// cyan nor the hover's yellow.
+void setPickColour(platform& io, selection::look look) {
+    if (look == selection::look::highlighted) io.setColour(255, 255, 0);
+    if (look == selection::look::picked) io.setColour(pickedRed, pickedGreen, pickedBlue);
+}
+
 // Ascending by key and stable, so equal keys keep their list order: what a
 // pass that exchanges neighbours only when the first compares greater
 // gives. A key that is not a number sorts after all others, keeping the
@@ -162,7 +170,7 @@ void editorState::drawBall(ball& b) {
     if (b.kind == entityKind::damaging) io.setColour(255, 0, 0);
     if (b.kind == entityKind::background) io.setAlpha(translucent);
     if (&b == mainBall) setPaletteColour(io, paletteColours[0]);
-    if (picked.highlights(&b)) io.setColour(255, 255, 0);
+    setPickColour(io, picked.lookOf(&b));
     io.setScale(ballImageScale * b.screenRadius, ballImageScale * b.screenRadius);
     io.drawImage(ballImage, b.screenX, b.screenY);
     io.setScale(1, 1);
@@ -191,7 +199,7 @@ void editorState::drawLink(link& l) {
         io.setAlpha(translucent);
         l.width = virtualLinkWidth;  // kept: the pointer's hit test uses it from now on
     }
-    if (picked.highlights(&l)) io.setColour(255, 255, 0);
+    setPickColour(io, picked.lookOf(&l));
 
     const double height = displayHeight;
     const double ax = worldToScreenX(l.ballA->x, viewCentreX, zoom, drawAreaWidth);

@@ -73,9 +73,42 @@ TEST_F(status, theStatusLineSaysTheMode) {
     tapKey(keyP);
     EXPECT_EQ(modeLine(), "Mode: Play");
     tapKey(keyTab);
-    EXPECT_EQ(modeLine(), "Mode: Paused   frame 1 (kept: 0 to 1)");
+    EXPECT_EQ(modeLine(), "Mode: Paused   frame 1 (kept: frames 0 to 1)");
     tapKey(keyP);
     EXPECT_EQ(modeLine(), "Mode: Draw");
+}
+
+// While "," is held the run goes backwards: the mode line says so and how
+// far back the record reaches, as it does while paused; let go, it is
+// paused there. Rewinding a run longer than the record keeps stops at the
+// earliest frame kept.
+TEST_F(status, whileCommaIsHeldTheModeLineSaysRewindingAndWhatIsKept) {
+    placeAt(300, 300);
+    struct rewindCase {
+        int framesKept, played, held;
+        std::string whileHeld, afterwards;
+    };
+    const rewindCase cases[] = {
+        {3780, 20, 5, "Mode: Rewinding   frame 15 (kept: frames 0 to 20)",
+         "Mode: Paused   frame 15 (kept: frames 0 to 20)"},
+        // The record keeps whole spans between its key frames, 32 apart: 16
+        // frames back from 270 reach into the span that begins at 224.
+        {16, 270, 60, "Mode: Rewinding   frame 224 (kept: frames 224 to 270)",
+         "Mode: Paused   frame 224 (kept: frames 224 to 270)"},
+    };
+    for (const rewindCase& c : cases) {
+        SCOPED_TRACE(c.whileHeld);
+        editor.playback.record.framesKept = c.framesKept;
+        tapKey(keyP);
+        frames(c.played - 1);
+        keyDown(keyComma);
+        frames(c.held);
+        EXPECT_EQ(modeLine(), c.whileHeld);
+        keyUp(keyComma);
+        frames(1);
+        EXPECT_EQ(modeLine(), c.afterwards);
+        tapKey(keyP);
+    }
 }
 
 // Measured over about a second: the headless clock gives every frame 16 ms

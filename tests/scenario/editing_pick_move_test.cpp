@@ -69,10 +69,13 @@ struct picking : editingHarness {
         return slurp(path);
     }
 
-    int highlightedImages() const {
+    // Images drawn in the colour of a picked group.
+    int pickedImages() const {
         int n = 0;
         for (const drawCall& c : io.calls)
-            if (c.kind == drawCall::imageCall && c.red == 255 && c.green == 255 && c.blue == 0) ++n;
+            if (c.kind == drawCall::imageCall && c.red == pickedRed && c.green == pickedGreen &&
+                c.blue == pickedBlue)
+                ++n;
         return n;
     }
 };
@@ -87,7 +90,7 @@ TEST_F(picking, aRectanglePicksTheBallsInsideAndTheLinksWithBothEndsInsideAndDel
     for (const tumbla::link* l : editor.fig.allLinks) links += editor.picked.holds(l);
     EXPECT_EQ(balls, 6);  // the columns at 300 and 400
     EXPECT_EQ(links, 7);  // three along the rows, four along the columns
-    EXPECT_EQ(highlightedImages(), 13);
+    EXPECT_EQ(pickedImages(), 13);
     EXPECT_EQ(editor.toolbar->deleteButton.label, "Delete Selected Items");
 
     tapKey(keyDelete);
@@ -413,6 +416,7 @@ TEST_F(picking, withSnappingOnPlacedMovedAndPastedBallsLandOnAGridThatFollowsThe
     EXPECT_NE(linkBetween(small, end, editor.fig.allLinks), nullptr);
 
     // A pasted part: the corner of the box round its balls on the grid.
+    pickNothing();
     shiftDragFromTo(150, 150, 250, 250);
     control(67);
     moveTo(113, 611);

@@ -107,6 +107,7 @@ TEST_F(shortcuts, eachActsOnceWithTheModifiersHeldAtItsPress) {
     typeBeforeAFrame({{down, keyV}, {down, keyRightControl}});
     EXPECT_EQ(editor.fig.allBalls.size(), before + 2) << "V pressed before Control pastes nothing";
 
+    pickNothing();
     shiftDragFromTo(280, 280, 520, 420);  // the two free balls again
     io.clipboard.clear();
     typeBeforeAFrame({{down, keyC}, {down, keyLeftControl}});

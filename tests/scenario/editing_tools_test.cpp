@@ -340,7 +340,7 @@ TEST_F(tools, theRubberBandIsAWhiteLineUnderTheFigureAndToolbar) {
         if (c.kind == drawCall::rectCall && c.red == 222 && panel < 0) panel = i;
     }
     ASSERT_GE(band, 0);
-    EXPECT_LT(status, band);
+    EXPECT_GT(status, band) << "the status texts are drawn over the figure and what lies under it";
     EXPECT_LT(band, panel);
     up();
     frames(1);

@@ -2,6 +2,7 @@
 // Undo and redo as a user meets them: every kind of change goes back and
 // comes again exactly, one step per frame and per hold, Play as one step,
 // the file name only with the steps that changed it, and the bounds.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -63,9 +64,20 @@ struct undoRedo : editingHarness {
         rest();
     }
 
+    // The pick stays on what the restored figure still has: it names only
+    // its entities, never those the restore replaced.
     void expectNothingNamed() {
-        EXPECT_EQ(editor.picked.selectedBall, nullptr);
-        EXPECT_EQ(editor.picked.selectedLink, nullptr);
+        const figure& f = editor.fig;
+        editor.picked.forEachBall([&](const ball* b) {
+            EXPECT_FALSE(b->dead);
+            EXPECT_NE(std::find(f.allBalls.begin(), f.allBalls.end(), b), f.allBalls.end());
+        });
+        editor.picked.forEachLink([&](const tumbla::link* l) {
+            EXPECT_FALSE(l->dead);
+            EXPECT_TRUE(std::find(f.allLinks.begin(), f.allLinks.end(), l) != f.allLinks.end() ||
+                        std::find(f.virtualLinks.begin(), f.virtualLinks.end(), l) !=
+                            f.virtualLinks.end());
+        });
         EXPECT_EQ(editor.picked.hoverBall, nullptr);
         EXPECT_EQ(editor.picked.hoverLink, nullptr);
         EXPECT_EQ(editor.heldBall, nullptr);
