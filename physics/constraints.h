@@ -156,8 +156,9 @@ inline tensionLoads tensionLoadsOf(const armMeasure& arm1, const armMeasure& arm
                                    double mA, double mJ, double mB) {
     const double k = tensionLoadGain * cap;
     const double jy = arm1.qy + arm2.qy, jx = arm1.qx + arm2.qx;
-    return {(k * (arm1.qy * arm1.qy + arm1.qx * arm1.qx)) / mA, (k * (jy * jy + jx * jx)) / mJ,
-            (k * (arm2.qy * arm2.qy + arm2.qx * arm2.qx)) / mB};
+    return {divideByMass(k * (arm1.qy * arm1.qy + arm1.qx * arm1.qx), mA),
+            divideByMass(k * (jy * jy + jx * jx), mJ),
+            divideByMass(k * (arm2.qy * arm2.qy + arm2.qx * arm2.qx), mB)};
 }
 
 // A ball over the limit moves by its summed tension push times the easing.

@@ -97,6 +97,10 @@ struct part {
     // Owned balls in enough tensions to be overloaded (tensionLoadLimit),
     // and the places in tensions of the tensions that name one of them.
     std::vector<int> tensionCrowded, weighedTensions;
+    // This frame: the owned balls over the limit, and what their pushes
+    // are multiplied by.
+    std::vector<int> overloadedBalls;
+    std::vector<double> easings;
 };
 
 }  // namespace
@@ -499,14 +503,20 @@ void relaxationSolver::state::weighTensions(part& p) {
         if (inTensionCrowd[j]) tensionLoad[j] += l.j;
         if (inTensionCrowd[b]) tensionLoad[b] += l.b;
     }
+    p.overloadedBalls.clear();
+    p.easings.clear();
+    for (int f : p.tensionCrowded)
+        if (tensionOverloaded(tensionLoad[f], drawMode)) {
+            p.overloadedBalls.push_back(f);
+            p.easings.push_back(tensionEasing(tensionLoad[f], drawMode));
+        }
 }
 
 void relaxationSolver::state::easeTensionLoads(const part& p) {
-    for (int f : p.tensionCrowded) {
-        if (!tensionOverloaded(tensionLoad[f], drawMode)) continue;
-        const double easing = tensionEasing(tensionLoad[f], drawMode);
-        shift[2 * f] *= easing;
-        shift[2 * f + 1] *= easing;
+    for (std::size_t i = 0; i < p.overloadedBalls.size(); ++i) {
+        const int f = p.overloadedBalls[i];
+        shift[2 * f] *= p.easings[i];
+        shift[2 * f + 1] *= p.easings[i];
     }
 }
 
