@@ -93,10 +93,11 @@ int framesFor(const jellyGrid& g, int frames) {
     return frames;
 }
 
-// Each of these but the grid of mass 100 tore in Draw mode before a ball's
-// tension pushes were eased at the load limit (the 12 x 12 grid's worst
-// link 79% past its rest length at the third frame, 105% at the tenth);
-// the heavy grid stays, as it stayed, far under the limit.
+// Each of these tore in Draw mode before a ball's tension pushes were eased
+// at the load limit (every grid of mass 1 or less had a link 10% to 22%
+// off its rest length by the tenth frame), but for the last two: the
+// heavy grid stays far under the limit, and the grid of mixed masses held
+// then too.
 const jellyGrid drawnGrids[] = {
     {"10 x 10", 10, 300, 1},
     {"12 x 12", 12, 300, 1},
