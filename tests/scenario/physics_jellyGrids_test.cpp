@@ -94,7 +94,7 @@ int framesFor(const jellyGrid& g, int frames) {
 }
 
 // Each of these tore in Draw mode before a ball's tension pushes were eased
-// at the load limit (every grid of mass 1 or less had a link 10% to 22%
+// at the load limit (every grid of mass 1 or less had a link 8% to 22%
 // off its rest length by the tenth frame), but for the last two: the
 // heavy grid stays far under the limit, and the grid of mixed masses held
 // then too.
