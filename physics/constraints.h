@@ -109,6 +109,64 @@ inline tensionShifts tensionCorrection(const armMeasure& arm1, const armMeasure&
 
 inline double smallestMass(double mA, double mJ, double mB) { return std::min(std::min(mA, mJ), mB); }
 
+// A tension pass moves each ball by the sum of what its tensions ask, each
+// closing its own part of its angle error as if alone. The move of one ball
+// alone closes a share of a tension's error (the ball's load from it) that
+// grows with the cap over the arm's squared length and falls with the
+// ball's mass. Where a ball's loads add up past what the passes can take
+// back, a large body's pushes swing further each pass and the body tears:
+// a jelly grid of 12 x 12 in Draw mode, where the cap is the stability
+// limit and a ball's loads sum to about 2.8 (1.3 in Play at strength 300).
+// Such a ball moves by its summed push scaled down to the limit.
+//
+// In Draw mode nothing but the passes moves a ball, so they must settle:
+// a grid settles at any size with its balls at a load of 1.3, and not
+// above 1.4 (a grid of strength 300 plays at 1.34). Play mode keeps its
+// limit at 2, above what every figure of strength 300 and the samples
+// reach (a jelly square of spacing 28 landing on its floor reaches 1.85),
+// so what played before plays the same to the bit.
+//
+// The loads are weighed once a frame, from the positions the passes start
+// from. No outer role can add more than tensionLoadBound (the cap is at
+// most 0.7 s mMin) and no joint role more than four times it, so a ball
+// whose roles weigh no more than crowdedTensionWeight cannot reach either
+// limit whatever the geometry: it is never weighed, and figures of few
+// tensions a ball pay nothing.
+constexpr double drawModeTensionLoadLimit = 1.3;
+constexpr double playModeTensionLoadLimit = 2.0;
+constexpr double tensionLoadGain = degreesPerRadian / 400.0;
+constexpr double tensionLoadBound = tensionGain * tensionLoadGain;
+constexpr int outerRoleWeight = 1, jointRoleWeight = 4;
+constexpr int crowdedTensionWeight =
+    static_cast<int>(0.99 * drawModeTensionLoadLimit / tensionLoadBound);
+
+inline double tensionLoadLimit(int drawMode) {
+    return drawMode ? drawModeTensionLoadLimit : playModeTensionLoadLimit;
+}
+
+// The shares of its angle error one tension closes by the move of A, of J
+// and of B alone, per unit of time step: the push on a ball is f times the
+// gradient q of the angle (radians per unit of length) over the ball's
+// mass, and the joint's gradient is minus the sum of the outer ones.
+struct tensionLoads {
+    double a, j, b;
+};
+
+inline tensionLoads tensionLoadsOf(const armMeasure& arm1, const armMeasure& arm2, double cap,
+                                   double mA, double mJ, double mB) {
+    const double k = tensionLoadGain * cap;
+    const double jy = arm1.qy + arm2.qy, jx = arm1.qx + arm2.qx;
+    return {divideByMass(k * (arm1.qy * arm1.qy + arm1.qx * arm1.qx), mA),
+            divideByMass(k * (jy * jy + jx * jx), mJ),
+            divideByMass(k * (arm2.qy * arm2.qy + arm2.qx * arm2.qx), mB)};
+}
+
+// A ball over the limit moves by its summed tension push times the easing.
+inline bool tensionOverloaded(double load, int drawMode) {
+    return load > tensionLoadLimit(drawMode);
+}
+inline double tensionEasing(double load, int drawMode) { return tensionLoadLimit(drawMode) / load; }
+
 // A tension acts only above strength 10 and unless all three balls are pinned.
 inline bool tensionActs(const tension& t) {
     return t.strength > 10.0 &&

@@ -18,6 +18,11 @@
 //    (linkLoadLimit in constraints.h) moves by their mean instead; the few
 //    balls with enough links are found with the indices and weighed every
 //    frame, so other figures pay nothing;
+//  - likewise a ball whose tensions' summed pushes overshoot it
+//    (tensionLoadLimit) moves by that sum scaled down to the limit; the
+//    balls in enough tensions to get there are found with the indices, and
+//    their loads weighed once a frame from the arms the first pass
+//    measures;
 //  - the index structures are kept while the active lists stay the same;
 //    masses, strengths and rest values are read again every frame;
 //  - the work is split once, for all the threads; one thread runs the same
@@ -89,6 +94,13 @@ struct part {
     std::vector<double> armAcross;    // per local arm: room for the wide kernel
     std::vector<int> links;
     std::vector<linkBlock> linkBlocks;
+    // Owned balls in enough tensions to be overloaded (tensionLoadLimit),
+    // and the places in tensions of the tensions that name one of them.
+    std::vector<int> tensionCrowded, weighedTensions;
+    // This frame: the owned balls over the limit, and what their pushes
+    // are multiplied by.
+    std::vector<int> overloadedBalls;
+    std::vector<double> easings;
 };
 
 }  // namespace
@@ -113,6 +125,10 @@ struct relaxationSolver::state {
     // their links: 2k when the ball is link k's ballA, 2k + 1 for ballB.
     std::vector<int> crowded, crowdStart, crowdLinks;
     std::vector<double> crowdLoad;  // per crowded ball, this frame
+    // Per flat ball (then one scratch per part): in enough tensions to be
+    // overloaded, and then its tension load this frame.
+    std::vector<unsigned char> inTensionCrowd;
+    std::vector<double> tensionLoad;
     // The work split for all the threads, made with the indices.
     std::vector<part> parts;
     threadChoice choice;
@@ -139,13 +155,16 @@ struct relaxationSolver::state {
     bool refresh(part& p);
     void refreshMasses(part& p);
     void findCrowded();
+    void findTensionCrowded();
     void weighCrowded(const part& p);
     void easeOverloaded(const part& p);
+    void weighTensions(part& p);
+    void easeTensionLoads(const part& p);
     void run(int index);
     void runAlone();
     void load(const part& p);
     void store(const part& p, int cur);
-    void tensionPass(part& p, int cur);
+    void tensionPass(part& p, int cur, bool weigh);
     void linkPass(part& p, int cur);
     void moveOwned(const part& p, int cur, bool clear);
     static void task(void* self, int index) { static_cast<state*>(self)->run(index); }
@@ -207,6 +226,17 @@ void relaxationSolver::state::buildPart(part& p, std::vector<int>& armHead,
         t.a[lane] = t.j[lane] = t.b[lane] = 2 * p.scratch;
     }
     p.tensionSides.resize(p.tensionBlocks.size());
+    p.tensionCrowded.clear();
+    for (int f = p.ballBegin; f < p.ballEnd; ++f)
+        if (inTensionCrowd[f]) p.tensionCrowded.push_back(f);
+    p.weighedTensions.clear();
+    if (!p.tensionCrowded.empty())
+        for (std::size_t i = 0; i < p.tensions.size(); ++i) {
+            const int k = p.tensions[i];
+            if (inTensionCrowd[target(tA[k])] || inTensionCrowd[target(tJ[k])] ||
+                inTensionCrowd[target(tB[k])])
+                p.weighedTensions.push_back(static_cast<int>(i));
+        }
     pairArms(p, armHead, armNext);
     for (int u : p.armFrom) armHead[u] = -1;
     p.arms.resize(p.armFrom.size());
@@ -288,6 +318,7 @@ void relaxationSolver::state::rebuild(const figure& ed) {
     }
 
     findCrowded();
+    findTensionCrowded();
 
     const int n = static_cast<int>(flat.size());
     for (auto* v : {&pos[0], &pos[1]}) v->resize(2 * static_cast<std::size_t>(n));
@@ -317,6 +348,21 @@ void relaxationSolver::state::findCrowded() {
             if (slot[lB[k]] >= 0) crowdLinks[slot[lB[k]]++] = static_cast<int>(2 * k + 1);
         }
     crowdLoad.assign(crowded.size(), 0.0);
+}
+
+// The active balls whose tension roles weigh enough to reach the limit
+// (constraints.h); the scratch entries after the balls never do.
+void relaxationSolver::state::findTensionCrowded() {
+    std::vector<int> weight(flat.size(), 0);
+    for (std::size_t k = 0; k < tA.size(); ++k) {
+        weight[tA[k]] += outerRoleWeight;
+        weight[tJ[k]] += jointRoleWeight;
+        weight[tB[k]] += outerRoleWeight;
+    }
+    inTensionCrowd.assign(flat.size() + threads, 0);
+    for (std::size_t f = 0; f < flat.size(); ++f)
+        inTensionCrowd[f] = weight[f] > crowdedTensionWeight && applyCount[f] > 0;
+    tensionLoad.assign(flat.size() + threads, 0.0);
 }
 
 // Splits the flat balls into ranges of about equal work, one per thread.
@@ -433,6 +479,47 @@ void relaxationSolver::state::easeOverloaded(const part& p) {
     }
 }
 
+// The tension load of each crowded ball this part owns, its tensions in
+// list order, from the arms measured at the start of the frame's passes.
+void relaxationSolver::state::weighTensions(part& p) {
+    for (int f : p.tensionCrowded) tensionLoad[f] = 0.0;
+    for (int i : p.weighedTensions) {
+        const tensionBlock& t = p.tensionBlocks[i / 4];
+        const tensionSide& side = p.tensionSides[i / 4];
+        const int lane = i % 4;
+        if (!t.plain && side.acts[lane] == 0.0) continue;
+        const armRecord& r1 = p.arms[t.arm1[lane]];
+        const armRecord& r2 = p.arms[t.arm2[lane]];
+        const armMeasure arm1{r1.angle, r1.gainS, r1.qy, r1.qx},
+            arm2{r2.angle, r2.gainS, r2.qy, r2.qx};
+        const double mA = t.plain ? 1.0 : side.mA[lane];
+        const double mJ = t.plain ? 1.0 : side.mJ[lane];
+        const double mB = t.plain ? 1.0 : side.mB[lane];
+        const double mMin = t.plain ? 1.0 : side.mMin[lane];
+        const tensionLoads l =
+            tensionLoadsOf(arm1, arm2, tensionCap(arm1, arm2, t.capLimit[lane], mMin), mA, mJ, mB);
+        const int a = t.a[lane] / 2, j = t.j[lane] / 2, b = t.b[lane] / 2;
+        if (inTensionCrowd[a]) tensionLoad[a] += l.a;
+        if (inTensionCrowd[j]) tensionLoad[j] += l.j;
+        if (inTensionCrowd[b]) tensionLoad[b] += l.b;
+    }
+    p.overloadedBalls.clear();
+    p.easings.clear();
+    for (int f : p.tensionCrowded)
+        if (tensionOverloaded(tensionLoad[f], drawMode)) {
+            p.overloadedBalls.push_back(f);
+            p.easings.push_back(tensionEasing(tensionLoad[f], drawMode));
+        }
+}
+
+void relaxationSolver::state::easeTensionLoads(const part& p) {
+    for (std::size_t i = 0; i < p.overloadedBalls.size(); ++i) {
+        const int f = p.overloadedBalls[i];
+        shift[2 * f] *= p.easings[i];
+        shift[2 * f + 1] *= p.easings[i];
+    }
+}
+
 namespace {
 
 void clearActiveShifts(const part& p, const std::vector<int>& applyCount, double* shift) {
@@ -500,20 +587,25 @@ double relaxationKernels::tensionErrorOf(double angle1, double angle2, double re
 // Shifts start at +0.0 for active balls (moveOwned clears them after each
 // pass); a ball that is only named by a constraint keeps adding to its
 // shift, as it is never cleared.
-void relaxationSolver::state::tensionPass(part& p, int cur) {
+// With weigh (the frame's first pass), the tension loads are weighed from
+// the arms it measures; every pass then eases the overloaded balls.
+void relaxationSolver::state::tensionPass(part& p, int cur, bool weigh) {
     const double* x = pos[cur].data();
     const int arms = static_cast<int>(p.arms.size());
     const int blocks = static_cast<int>(p.tensionBlocks.size());
-    if (wide) {
+    if (wide)
         relaxationKernels::measureArmsWide(p.armFrom.data(), p.armTo.data(), p.armPairs, arms, x,
                                            p.arms.data(), p.armAcross.data());
+    else
+        measureArms(p.armFrom.data(), p.armTo.data(), arms, x, p.arms.data());
+    if (weigh) weighTensions(p);
+    if (wide)
         relaxationKernels::tensionBlocksWide(p.tensionBlocks.data(), p.tensionSides.data(), blocks,
                                              p.arms.data(), dt, shift.data());
-    } else {
-        measureArms(p.armFrom.data(), p.armTo.data(), arms, x, p.arms.data());
+    else
         tensionBlocks(p.tensionBlocks.data(), p.tensionSides.data(), blocks, p.arms.data(), dt,
                       shift.data());
-    }
+    easeTensionLoads(p);
 }
 
 void relaxationSolver::state::linkPass(part& p, int cur) {
@@ -588,7 +680,7 @@ void relaxationSolver::state::run(int index) {
 
     int cur = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        tensionPass(p, cur);
+        tensionPass(p, cur, pass == 0);
         moveOwned(p, cur, true);
         cur = 1 - cur;
         barrier.wait();
@@ -616,7 +708,7 @@ void relaxationSolver::state::runAlone() {
     int cur = 0;
     for (int pass = 0; pass < passes; ++pass) {
         for (part& p : parts) {
-            tensionPass(p, cur);
+            tensionPass(p, cur, pass == 0);
             moveOwned(p, cur, true);
         }
         cur = 1 - cur;

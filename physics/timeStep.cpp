@@ -67,13 +67,45 @@ void applyShifts(const std::vector<ball*>& balls) {
     }
 }
 
+// The summed tension load of every ball the acting tensions name, each
+// tension adding to A, J and B in list order (constraints.h).
+std::unordered_map<const ball*, double> weighTensions(const std::vector<tension*>& tensions,
+                                                      int drawMode) {
+    std::unordered_map<const ball*, double> load;
+    for (const tension* t : tensions) {
+        if (!tensionActs(*t)) continue;
+        const armMeasure arm1 = measureArm(t->ballA->x, t->ballA->y, t->centre->x, t->centre->y);
+        const armMeasure arm2 = measureArm(t->centre->x, t->centre->y, t->ballB->x, t->ballB->y);
+        const double mA = massDivisor(t->ballA->effectiveMass);
+        const double mJ = massDivisor(t->centre->effectiveMass);
+        const double mB = massDivisor(t->ballB->effectiveMass);
+        const double cap =
+            tensionCap(arm1, arm2, t->strength + 10000.0 * drawMode, smallestMass(mA, mJ, mB));
+        const tensionLoads l = tensionLoadsOf(arm1, arm2, cap, mA, mJ, mB);
+        load[t->ballA] += l.a;
+        load[t->centre] += l.j;
+        load[t->ballB] += l.b;
+    }
+    return load;
+}
+
 }  // namespace
 
 // One tension pass, ball by ball. The frame's passes run in the relaxation
-// solver, which gives the same bits; this plain form serves single passes.
+// solver, which gives the same bits; this plain form serves single passes,
+// each weighing the loads from its own start.
 void figure::applyTensions(int drawMode, double dt) {
     clearShifts(activeBalls);
+    std::unordered_map<const ball*, double> load = weighTensions(activeTensions, drawMode);
     for (tension* t : activeTensions) t->apply(drawMode, dt);
+    for (ball* b : activeBalls) {
+        auto found = load.find(b);
+        if (found == load.end() || !tensionOverloaded(found->second, drawMode)) continue;
+        const double easing = tensionEasing(found->second, drawMode);
+        b->shiftX *= easing;
+        b->shiftY *= easing;
+        load.erase(found);  // once, however often the ball is listed
+    }
     applyShifts(activeBalls);
 }
 

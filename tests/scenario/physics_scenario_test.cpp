@@ -321,9 +321,23 @@ TEST(physicsLifetime, removalWhileNamed) {
         }
 }
 
+// The worst share by which a link is stretched or squeezed.
+double worstStretch(const figure& fig) {
+    double worst = 0;
+    for (const tumbla::link* l : fig.allLinks) {
+        const double length = std::hypot(l->ballB->x - l->ballA->x, l->ballB->y - l->ballA->y);
+        worst = std::max(worst, std::fabs(length - l->restLength) / l->restLength);
+    }
+    return worst;
+}
+
 // A fixed scene driven through the physics steps of the frame for hundreds
 // of frames hashes to a committed value, with one thread, with two, and
 // with the solver changing between one and two from frame to frame.
+// The value changed when a ball's tension pushes came to be eased at the
+// load limit: the grid lands on the floor in Play mode with its worst link
+// off its rest length by 0.69 of it, and its 40 Draw frames then took that
+// to 1.79; now they leave it as they found it (0.68).
 TEST(physicsDeterminism, committedHash) {
     struct run {
         int threads, layoutEvery;
@@ -357,6 +371,7 @@ TEST(physicsDeterminism, committedHash) {
         s.ed.zoom = 0.001;
         s.ed.viewLeft = s.ed.viewTop = -1e6;
         s.ed.viewRight = s.ed.viewBottom = 1e6;
+        double worstBefore[2] = {0, 0};  // the worst link stretch as Draw mode begins and ends
         for (int frame = 0; frame < 300; ++frame) {
             if (frame == 100) s.ed.mode = figureMode::draw;
             if (frame == 140) s.ed.mode = figureMode::play;
@@ -367,9 +382,11 @@ TEST(physicsDeterminism, committedHash) {
             s.ed.updateEffectiveMasses();
             s.ed.removeStrayBalls();
             s.ed.physicsStep();
+            if (frame == 99 || frame == 139) worstBefore[frame == 139] = worstStretch(s.ed.fig);
         }
+        EXPECT_LE(worstBefore[1], worstBefore[0]) << "the Draw frames tore the grid further";
         EXPECT_EQ(s.ed.fig.allBalls.size(), 186u);
-        EXPECT_EQ(figures::stateHash(s.ed), 18172504909103374573u) << threads << " " << r.layoutEvery;
+        EXPECT_EQ(figures::stateHash(s.ed), 749949894878025554u) << threads << " " << r.layoutEvery;
     }
 }
 

@@ -152,12 +152,54 @@ TEST_P(sampleFigure, opensPlaysAndSavesBack) {
     EXPECT_TRUE(slurp(folder / "again.tumbla") == slurp(saved)) << "the saved figure reads back differently";
 }
 
+// The bytes a sample saves after 600 frames in Draw mode and in Play mode,
+// run as the runner runs it (`tumbla-run --open FILE [--play] --frames 600
+// --save OUT`), hashed. None of their balls reaches the tension load limit,
+// so these are the bytes they gave before it was set.
+std::uint64_t savedBytesHash(const std::string& name, figureMode mode, int frames) {
+    openedFigure figure(samplesFolder + "/" + name);
+    EXPECT_TRUE(figure.read);
+    figure.ed.mode = mode;
+    EXPECT_TRUE(runFrames(figure.ed, figure.io, {}, 0, frames));
+    scratchFolder folder;
+    const std::string saved = folder / "saved.tumbla";
+    figure.ed.numberBalls();
+    EXPECT_TRUE(figure.ed.writeFigureFile(saved, figurePart::everything, headerStyle::spaced));
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : slurp(saved)) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+TEST(sampleFigures, playAndDrawToTheBytesTheyAlwaysGave) {
+    struct savedRun {
+        const char* name;
+        std::uint64_t draw, play;
+    };
+    const savedRun runs[] = {
+        {"climb-and-jump.tumbla", 5496259038875118242u, 1242316828295716232u},
+        {"every-kind.tumbla", 669983795805028859u, 16029294167290719147u},
+        {"jelly-square.tumbla", 2483443298560180544u, 15753735183686140737u},
+        {"rope-bridge.tumbla", 894766565281424916u, 390959473215453936u},
+        {"soft-pile.tumbla", 17088797802302147246u, 10212593169464613030u},
+        {"soft-wheel.tumbla", 18357253033981576142u, 8013244235298569438u},
+        {"turned-grid-100.tumbla", 14940543749895647006u, 2855785224329922845u},
+    };
+    EXPECT_EQ(std::size(runs), sampleNames().size());
+    for (const savedRun& run : runs) {
+        openedFigure figure(samplesFolder + "/" + run.name);
+        ASSERT_TRUE(figure.read) << run.name;
+        if (framesToPlay(figure.size()) < 600) continue;  // too slow under AddressSanitizer
+        EXPECT_EQ(savedBytesHash(run.name, figureMode::draw, 600), run.draw)
+            << run.name << ", Draw mode";
+        EXPECT_EQ(savedBytesHash(run.name, figureMode::play, 600), run.play)
+            << run.name << ", Play mode";
+    }
+}
+
 // Placing a figure anywhere rounds its positions differently, so a sample
 // must not hang on exact values: with every coordinate moved by one unit in
 // the last place, up and down in turn, each keeps every ball, at finite
-// places, through 600 frames of Draw mode, and keeps its shape through 600
-// frames of Play. (Draw mode's stiffer tensions overshoot on a grid of
-// tensions, which then loses its shape in Draw mode but not its balls.)
+// places, and its shape, through 600 frames of Draw mode and of Play.
 TEST_P(sampleFigure, survivesEveryCoordinateMovedOneUlp) {
     for (const figureMode mode : {figureMode::draw, figureMode::play}) {
         openedFigure figure(samplesFolder + "/" + GetParam());
@@ -177,7 +219,7 @@ TEST_P(sampleFigure, survivesEveryCoordinateMovedOneUlp) {
         for (int frame = 0; frame < frames; frame += 50) {
             ASSERT_TRUE(runFrames(figure.ed, figure.io, {}, frame, std::min(50, frames - frame)));
             ASSERT_EQ(figure.size(), opened) << modeName << " mode, after frame " << frame + 50;
-            const std::string fault = figure.fault(mode == figureMode::draw ? INFINITY : 0.5);
+            const std::string fault = figure.fault();
             ASSERT_EQ(fault, "") << modeName << " mode, after frame " << frame + 50;
         }
     }

@@ -71,7 +71,35 @@ struct refWorld {
     double right = 0, left = 0, viewTop = 0, viewBottom = 0;
 };
 
-void refTensionPass(refWorld& w, int drawMode, double dt) {
+// The tension load of every ball from the current positions: for each
+// tension, the share of its angle error that the move of A, of J and of B
+// alone would close, added in list order.
+std::vector<double> refTensionLoads(const refWorld& w, int drawMode) {
+    std::vector<double> load(w.balls.size(), 0.0);
+    for (const refTension& t : w.tensions) {
+        const refBall& A = w.balls[t.a];
+        const refBall& J = w.balls[t.j];
+        const refBall& B = w.balls[t.b];
+        if (!(t.strength > 10.0)) continue;
+        if (A.anchored == 1 && J.anchored == 1 && B.anchored == 1) continue;
+        const double ax = J.x - A.x, ay = J.y - A.y, bx = B.x - J.x, by = B.y - J.y;
+        const double s1 = refGuard(ax * ax + ay * ay), s2 = refGuard(bx * bx + by * by);
+        const double mMin = std::min(std::min(A.em, J.em), B.em);
+        double cap = std::min(0.699999988079071 * s1 * mMin, 0.699999988079071 * s2 * mMin);
+        cap = std::min(cap, t.strength + 10000 * drawMode);
+        const double k = 57.29577951308232 / 400.0 * cap;
+        const double qax = ay / s1, qay = -ax / s1, qbx = by / s2, qby = -bx / s2;
+        load[t.a] += (k * (qax * qax + qay * qay)) / A.em;
+        load[t.j] += (k * ((qax + qbx) * (qax + qbx) + (qay + qby) * (qay + qby))) / J.em;
+        load[t.b] += (k * (qbx * qbx + qby * qby)) / B.em;
+    }
+    return load;
+}
+
+// A ball whose load is above the limit (1.3 in Draw mode, 2 in Play) moves
+// by its summed push times limit / load.
+void refTensionPass(refWorld& w, int drawMode, double dt, const std::vector<double>& load) {
+    const double limit = drawMode == 1 ? 1.3 : 2.0;
     for (int i : w.active) w.balls[i].shiftX = w.balls[i].shiftY = 0.0;
     for (const refTension& t : w.tensions) {
         refBall& A = w.balls[t.a];
@@ -95,6 +123,11 @@ void refTensionPass(refWorld& w, int drawMode, double dt) {
         B.shiftX += (f * (by / s2)) / B.em;
         B.shiftY += (f * (-bx / s2)) / B.em;
     }
+    for (int i : w.active)
+        if (load[i] > limit) {
+            w.balls[i].shiftX = w.balls[i].shiftX * (limit / load[i]);
+            w.balls[i].shiftY = w.balls[i].shiftY * (limit / load[i]);
+        }
     for (int i : w.active) w.balls[i].x += w.balls[i].shiftX, w.balls[i].y += w.balls[i].shiftY;
 }
 
@@ -216,8 +249,9 @@ void refFrame(refWorld& w) {
         if (b.anchored != 1) continue;
         b.x = b.anchorX, b.y = b.anchorY, b.prevX = b.x, b.prevY = b.y, b.vx = 0, b.vy = 0;
     }
+    const std::vector<double> load = refTensionLoads(w, w.mode == 1 ? 1 : 0);  // once a frame
     for (int pass = 0; pass < 20; ++pass) {
-        refTensionPass(w, w.mode == 1 ? 1 : 0, dt);
+        refTensionPass(w, w.mode == 1 ? 1 : 0, dt, load);
         refLinkPass(w);
     }
     for (int i : w.active) {
@@ -402,7 +436,7 @@ TEST(physicsExactness, singlePassesMatch) {
     copyActive(ed, s.in, w);
     for (int drawMode : {0, 1}) {
         ed.applyTensions(drawMode, 1.0);
-        refTensionPass(w, drawMode, 1.0);
+        refTensionPass(w, drawMode, 1.0, refTensionLoads(w, drawMode));
         ed.applyLinks();
         refLinkPass(w);
     }
