@@ -8,8 +8,10 @@
 source "$(dirname "$0")/windowTest.bash"
 underXvfb "$@"
 
-# pickedAt SECONDS X Y WHAT: waits for a ball drawn in the pick colour.
-pickedAt() { pixelUntil "$1" "$2" "$3" 'r >= 200 && g >= 200 && b <= 60' "$4"; }
+# pickedAt SECONDS X Y WHAT: waits for a ball drawn in the colour of a
+# group of picked items (green, apart from the yellow of a lone selection
+# and of the ball under the pointer).
+pickedAt() { pixelUntil "$1" "$2" "$3" 'r <= 120 && g >= 200 && b >= 100 && b <= 160' "$4"; }
 
 # dragIn X0 Y0 X1 Y1: a left drag in the window, a frame or more at each
 # point, through the middle.
