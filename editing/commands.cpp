@@ -26,8 +26,6 @@ namespace tumbla {
 
 namespace {
 
-constexpr int mouseLeft = 1;
-
 // One step of a value row: up multiplies by the step, down divides by it.
 void stepValue(double& v, bool up) {
     if (up)

@@ -28,8 +28,6 @@ void giveBlockMemory(blockStore& store, void* memory, std::size_t bytes) { store
 
 namespace {
 
-constexpr int keyY = 89;
-
 blockStore& storeOf(editHistory& h) {
     if (!h.blocks) h.blocks = std::make_shared<blockStore>();
     return *h.blocks;

@@ -6,12 +6,6 @@
 
 namespace tumbla {
 
-namespace {
-
-constexpr int mouseLeft = 1;
-
-}  // namespace
-
 void editorState::updateHover() {
     const int mx = io.mouseX();
     const int my = io.mouseY();

@@ -13,9 +13,6 @@ namespace tumbla {
 
 namespace {
 
-constexpr int mouseLeft = 1;
-constexpr int keyV = 86;
-
 // Copies a picked ball's values into the settings for the next ball drawn.
 void takeBallSettings(editorState& e, const ball& b) {
     e.newBallSize = b.radius;
