@@ -18,7 +18,7 @@ void editorState::updateHover() {
         }
     // Balls come before links, and no link is hovered while a drag runs.
     picked.hoverLink = nullptr;
-    if (inDrawArea && !picked.hoverBall && linkDragActive == 0) {
+    if (inDrawArea && !picked.hoverBall && !linkDragActive) {
         const double wx = pointerWorldX();
         const double wy = pointerWorldY();
         for (link* l : fig.activeLinks)

@@ -21,7 +21,7 @@ void editorState::setAsidePlayModePress() {
 void editorState::placeBall() {
     placedNow = nullptr;
     const bool clickedNow = io.mouseHits(mouseLeft) > 0;
-    const bool dragReleased = linkDragActive == 1 && !io.mouseDown(mouseLeft);
+    const bool dragReleased = linkDragActive && !io.mouseDown(mouseLeft);
     if (!clickedNow && !dragReleased) return;
     if (!(io.mouseX() < drawAreaWidth) || picked.hoverBall || picked.hoverLink) return;
 
