@@ -64,9 +64,9 @@ public:
     figureMode mode = figureMode::play;
     ball* mainBall = nullptr;  // the figure's first ball, taken each frame
     selection picked;
-    int linkDragActive = 0;
+    bool linkDragActive = false;  // a left drag from a ball draws out a link
     ball* linkEnds[2] = {nullptr, nullptr};
-    int mouseReleased = 0;
+    bool mouseReleased = false;   // the left button was up at the end of the last command step
     ball* heldBall = nullptr;
     bool leftPressFromPlay = false;  // the left button has been down since a Play-mode frame
     shiftDrag drag;               // a left press with Shift, until its release

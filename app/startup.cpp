@@ -116,7 +116,7 @@ void editorState::showSplash() {
         io.present();
         pollQuit();
         if (now - start > 3000 || io.keyDown(keySpace) || io.keyDown(keyReturn) ||
-            io.keyDown(keyEscape) || io.mouseDown(1))
+            io.keyDown(keyEscape) || io.mouseDown(mouseLeft))
             break;
         io.sleepMillisecs(1);
     }

@@ -26,8 +26,6 @@ namespace tumbla {
 
 namespace {
 
-constexpr int mouseLeft = 1;
-
 // One step of a value row: up multiplies by the step, down divides by it.
 void stepValue(double& v, bool up) {
     if (up)
@@ -168,14 +166,14 @@ void editorState::handleToolbarCommands() {
             stepValue(newLinkWidth, up);
         });
 
-    if (mouseReleased == 1 &&
+    if (mouseReleased &&
         anyHeld({&t.ballSizePlus, &t.ballSizeMinus, &t.ballMassPlus, &t.ballMassMinus}))
         sayMainBallKeepsSizeAndMass();
 
     valueRow(t.zoomPlus, t.zoomMinus, [&](bool up) { stepValue(zoom, up); });
     // The gravity row's "+" and "-" have no action: gravity is a constant.
 
-    if (mouseReleased == 1) {
+    if (mouseReleased) {
         // The kind, anchor and roll buttons are placed only while something
         // is selected; out of that state they keep an old placement and must
         // not act. What the selected ball or link becomes, every picked one
@@ -248,7 +246,7 @@ void editorState::handleToolbarCommands() {
         }
     }
 
-    mouseReleased = io.mouseDown(mouseLeft) ? 0 : 1;
+    mouseReleased = !io.mouseDown(mouseLeft);
     enforceDrawWhenEmpty();
     clampValues();
 }

@@ -7,8 +7,6 @@ namespace tumbla {
 
 namespace {
 
-constexpr int keyP = 80;
-
 // An edit acts every frame while Control and its key are both held, and
 // once in the frame after a press made with Control held, even when Control
 // was let go before the frame could see it held.
@@ -21,7 +19,7 @@ bool controlEditWanted(platform& io, int key) {
 }  // namespace
 
 void editorState::handleEditKeys() {
-    if (controlEditWanted(io, 'A')) {
+    if (controlEditWanted(io, keyA)) {
         if (!fig.activeBalls.empty()) noteHeldChange(heldAnchorKeys);
         for (ball* b : fig.activeBalls) {
             b->anchored = 1;
@@ -29,7 +27,7 @@ void editorState::handleEditKeys() {
             b->anchorY = b->y;
         }
     }
-    if (controlEditWanted(io, 'R')) {
+    if (controlEditWanted(io, keyR)) {
         if (!fig.activeBalls.empty()) noteHeldChange(heldReleaseKeys);
         for (ball* b : fig.activeBalls) {
             b->anchored = 0;
@@ -41,9 +39,9 @@ void editorState::handleEditKeys() {
         int key;
         entityKind kind;
         heldControl control;
-    } kindKeys[] = {{'D', entityKind::damaging, heldDamagingKeys},
-                    {'N', entityKind::normal, heldNormalKeys},
-                    {'B', entityKind::background, heldBackgroundKeys}};
+    } kindKeys[] = {{keyD, entityKind::damaging, heldDamagingKeys},
+                    {keyN, entityKind::normal, heldNormalKeys},
+                    {keyB, entityKind::background, heldBackgroundKeys}};
     for (const auto& k : kindKeys) {
         if (!controlEditWanted(io, k.key)) continue;
         if (!fig.activeBalls.empty()) noteHeldChange(k.control);

@@ -9,9 +9,9 @@ namespace tumbla {
 void editorState::grabBall() {
     bool pressed;
     if (mode == figureMode::play)
-        pressed = io.mouseDown(1) || io.mouseDown(2);
+        pressed = io.mouseDown(mouseLeft) || io.mouseDown(mouseRight);
     else if (mode == figureMode::draw)
-        pressed = io.mouseDown(2) || (io.mouseDown(1) && io.keyDown(keyLeftControl));
+        pressed = io.mouseDown(mouseRight) || (io.mouseDown(mouseLeft) && io.keyDown(keyLeftControl));
     else
         return;
     if (!pressed) heldBall = nullptr;

@@ -28,8 +28,6 @@ void giveBlockMemory(blockStore& store, void* memory, std::size_t bytes) { store
 
 namespace {
 
-constexpr int keyY = 89;
-
 blockStore& storeOf(editHistory& h) {
     if (!h.blocks) h.blocks = std::make_shared<blockStore>();
     return *h.blocks;
@@ -370,7 +368,7 @@ void editorState::restoreFigure(const figureSnapshot& s) {
     if (!pickedBefore.empty())
         picked.pickSerials(pickedBefore, fig.allBalls, {&fig.allLinks, &fig.virtualLinks});
     heldBall = nullptr;
-    linkDragActive = 0;
+    linkDragActive = false;
     linkEnds[0] = linkEnds[1] = nullptr;
     drag.end();
     mainBall = fig.allBalls.empty() ? nullptr : fig.allBalls.front();

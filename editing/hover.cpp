@@ -6,12 +6,6 @@
 
 namespace tumbla {
 
-namespace {
-
-constexpr int mouseLeft = 1;
-
-}  // namespace
-
 void editorState::updateHover() {
     const int mx = io.mouseX();
     const int my = io.mouseY();
@@ -24,7 +18,7 @@ void editorState::updateHover() {
         }
     // Balls come before links, and no link is hovered while a drag runs.
     picked.hoverLink = nullptr;
-    if (inDrawArea && !picked.hoverBall && linkDragActive == 0) {
+    if (inDrawArea && !picked.hoverBall && !linkDragActive) {
         const double wx = pointerWorldX();
         const double wy = pointerWorldY();
         for (link* l : fig.activeLinks)

@@ -13,9 +13,6 @@ namespace tumbla {
 
 namespace {
 
-constexpr int mouseLeft = 1;
-constexpr int keyV = 86;
-
 // Copies a picked ball's values into the settings for the next ball drawn.
 void takeBallSettings(editorState& e, const ball& b) {
     e.newBallSize = b.radius;
@@ -41,24 +38,24 @@ void editorState::updateLinkTool() {
     // the press frame starts a drag once it has become active. A press with
     // Shift picks or moves instead.
     const bool shiftDragging = io.keyDown(keyShift) || drag.active();
-    if (primaryPress && mx < drawAreaWidth && linkDragActive == 0 && !shiftDragging)
+    if (primaryPress && mx < drawAreaWidth && !linkDragActive && !shiftDragging)
         for (ball* b : fig.activeBalls) {
             project(*b);
             if (!underPointer(*b, mx, my)) continue;
             linkEnds[0] = b;
             picked.pickOnly(b);
-            linkDragActive = 1;
+            linkDragActive = true;
             takeBallSettings(*this, *b);
         }
 
-    if (linkDragActive == 1) {
+    if (linkDragActive) {
         const ball* start = linkEnds[0];
         io.setColour(255, 255, 255);
         io.drawLine(worldToScreenX(start->x, viewCentreX, zoom, drawAreaWidth),
                     worldToScreenY(start->y, viewCentreY, zoom, displayHeight), mx, my);
     }
 
-    if (linkDragActive == 1 && !leftHeld) {
+    if (linkDragActive && !leftHeld) {
         ball* start = linkEnds[0];
         // Every ball under the pointer is linked in turn, active or not.
         for (std::size_t i = 0; i < fig.allBalls.size(); ++i) {
@@ -90,7 +87,7 @@ void editorState::updateLinkTool() {
     }
 
     // Left Control during a drag cancels it without a link.
-    if (!primaryPress) linkDragActive = 0;
+    if (!primaryPress) linkDragActive = false;
 }
 
 }  // namespace tumbla

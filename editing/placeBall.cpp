@@ -5,13 +5,6 @@
 
 namespace tumbla {
 
-namespace {
-
-constexpr int mouseLeft = 1;
-constexpr int keyN = 78;
-
-}  // namespace
-
 // Runs first in the frame, while the mode is still the one the input was
 // made in: a click made in Play mode is dropped before P or the mode button
 // can switch to Draw mode, and a press that began in Play mode is marked so
@@ -28,7 +21,7 @@ void editorState::setAsidePlayModePress() {
 void editorState::placeBall() {
     placedNow = nullptr;
     const bool clickedNow = io.mouseHits(mouseLeft) > 0;
-    const bool dragReleased = linkDragActive == 1 && !io.mouseDown(mouseLeft);
+    const bool dragReleased = linkDragActive && !io.mouseDown(mouseLeft);
     if (!clickedNow && !dragReleased) return;
     if (!(io.mouseX() < drawAreaWidth) || picked.hoverBall || picked.hoverLink) return;
 

@@ -13,8 +13,6 @@ namespace tumbla {
 
 namespace {
 
-constexpr int mouseLeft = 1;
-
 bool inside(double v, double a, double b) { return a < b ? a < v && v < b : b < v && v < a; }
 
 }  // namespace

@@ -8,12 +8,6 @@
 
 namespace tumbla {
 
-namespace {
-
-constexpr int keyC = 67, keyG = 71, keyL = 76, keyM = 77, keyT = 84, keyV = 86, keyX = 88;
-
-}  // namespace
-
 void editorState::handleSelectionKeys() {
     // Asked every frame, so presses made in Play mode, or without Control,
     // are not kept for later. Each press is read with the modifiers held

@@ -43,7 +43,7 @@ struct shiftDrag {
     }
     // Letting go of the left button ends it, and so does left Control, which
     // would hold the ball instead.
-    static bool pressEnded(platform& io) { return !io.mouseDown(1) || io.keyDown(keyLeftControl); }
+    static bool pressEnded(platform& io) { return !io.mouseDown(mouseLeft) || io.keyDown(keyLeftControl); }
     void end() { *this = shiftDrag{}; }
 
     void addNamed(std::vector<ball*>& balls, std::vector<link*>& links) const {

@@ -21,8 +21,6 @@ namespace tumbla {
 
 namespace {
 
-constexpr int mouseLeft = 1;
-
 struct rowButtons {
     valueFieldRow row;
     toolbarButton* field;

@@ -12,10 +12,10 @@
 namespace tumbla {
 
 void editorState::updateView() {
-    if (io.keyDown('A')) viewCentreX -= 14 / zoom;
-    if (io.keyDown('D')) viewCentreX += 14 / zoom;
-    if (io.keyDown('S')) viewCentreY += 14 / zoom;
-    if (io.keyDown('W')) viewCentreY -= 14 / zoom;
+    if (io.keyDown(keyA)) viewCentreX -= 14 / zoom;
+    if (io.keyDown(keyD)) viewCentreX += 14 / zoom;
+    if (io.keyDown(keyS)) viewCentreY += 14 / zoom;
+    if (io.keyDown(keyW)) viewCentreY -= 14 / zoom;
     dragView();
     // In Draw mode the wheel with Shift or Control alone turns or scales
     // the pick; otherwise it zooms, with any modifiers, as it always has.
@@ -48,7 +48,6 @@ void editorState::updateView() {
 
 namespace {
 
-constexpr int mouseMiddle = 3;
 constexpr double wheelZoomStep = 1.2;
 // Beyond this many notches at once the zoom is at a limit anyway.
 constexpr int wheelStepsAtMost = 60;

@@ -8,7 +8,6 @@ namespace tumbla {
 
 namespace {
 
-constexpr int keyR = 82;  // held during Save: headers without the trailing blank
 constexpr int saveMessageFrames = 60;
 
 // "Saved!" on the button; a failure also says why on the status line, for
@@ -46,6 +45,7 @@ void editorState::noteDialogAnswer(const std::string& path) {
 }
 
 void editorState::saveFile() {
+    // R held during Save: headers without the trailing blank.
     const headerStyle headers = io.keyDown(keyR) ? headerStyle::plain : headerStyle::spaced;
     numberBalls();
     if (currentFileName.empty()) {

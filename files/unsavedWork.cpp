@@ -58,10 +58,7 @@ bool applyExtras(editorState& e, const recoveryExtras& x) {
         ball& b = *f.allBalls[i];
         const ballMotion& m = x.balls[i];
         b.number = m.number;
-        b.vx = m.vx;
-        b.vy = m.vy;
-        b.prevX = m.prevX;
-        b.prevY = m.prevY;
+        b.restoreMotion(m.vx, m.vy, m.prevX, m.prevY);
         b.screenX = m.screenX;
         b.screenY = m.screenY;
         b.screenRadius = m.screenRadius;

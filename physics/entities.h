@@ -59,6 +59,14 @@ struct ball {
     static void operator delete(void* p);
 
     void deriveVelocity(double dt);
+    // Puts back what carries the ball's motion into the next step besides
+    // its place: its velocity and its place before the last step.
+    void restoreMotion(double velocityX, double velocityY, double previousX, double previousY) {
+        vx = velocityX;
+        vy = velocityY;
+        prevX = previousX;
+        prevY = previousY;
+    }
 };
 
 struct link {

@@ -26,7 +26,32 @@ enum keyCode : int {
     keyRight = 39,
     keyDown = 40,
     keyDelete = 46,
+    // Letters by the layout's key: A is where the user's keyboard says A.
     keyA = 65,
+    keyB = 66,
+    keyC = 67,
+    keyD = 68,
+    keyE = 69,
+    keyF = 70,
+    keyG = 71,
+    keyH = 72,
+    keyI = 73,
+    keyJ = 74,
+    keyK = 75,
+    keyL = 76,
+    keyM = 77,
+    keyN = 78,
+    keyO = 79,
+    keyP = 80,
+    keyQ = 81,
+    keyR = 82,
+    keyS = 83,
+    keyT = 84,
+    keyU = 85,
+    keyV = 86,
+    keyW = 87,
+    keyX = 88,
+    keyY = 89,
     keyZ = 90,
     keyLeftControl = 162,
     keyF1 = 112,
@@ -37,6 +62,13 @@ enum keyCode : int {
     keyPeriod = 190,
 };
 constexpr int keyCodeCount = 256;
+
+// Mouse buttons as mouseDown and mouseHits number them.
+enum mouseButton : int {
+    mouseLeft = 1,
+    mouseRight = 2,
+    mouseMiddle = 3,
+};
 
 // The modifier keys held at the moment a key went down: either Control key,
 // either Shift key. A shortcut reads them from the press itself, so a
@@ -108,7 +140,7 @@ public:
     virtual keyPresses takeKeyPresses(int code) = 0;
     int keyHits(int code) { return takeKeyPresses(code).total(); }  // whatever the modifiers
     virtual void flushKeys() = 0;
-    virtual bool mouseDown(int button) = 0;  // 1 left, 2 right, 3 middle
+    virtual bool mouseDown(int button) = 0;  // a mouseButton
     virtual int mouseHits(int button) = 0;   // clicks since last asked; asking clears
     // Notches turned since last asked, positive away from the user, summed by
     // the modifiers held at each turn; asking clears.

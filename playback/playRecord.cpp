@@ -50,10 +50,7 @@ void applyMotion(figure& f, const frameMotion& m) {
         const ballStepValues& s = m.balls[i];
         b.x = s.x;
         b.y = s.y;
-        b.vx = s.vx;
-        b.vy = s.vy;
-        b.prevX = s.prevX;
-        b.prevY = s.prevY;
+        b.restoreMotion(s.vx, s.vy, s.prevX, s.prevY);
     }
     if (n > 0) {
         ball& b = *f.allBalls.front();

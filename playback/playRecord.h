@@ -74,10 +74,9 @@ void replayStep(figure& f, const recordedStep& step);
 
 class playRecord {
 public:
+    // Not copied: it holds a figure of its own.
     playRecord();
     ~playRecord();
-    playRecord(const playRecord&) = delete;
-    playRecord& operator=(const playRecord&) = delete;
 
     // Bounds: the frames kept (60 s at the frame pacing's 63 a second), and
     // the memory of the record; a large figure's run is kept for less time.

@@ -12,8 +12,6 @@
 namespace tumbla {
 namespace {
 
-constexpr int keyP = 80;
-
 struct status : editingHarness {
     void tapKey(int key) {
         keyDown(key);

@@ -16,8 +16,6 @@
 namespace tumbla::fixtures {
 namespace {
 
-constexpr int keyC = 67, keyV = 86, keyX = 88;
-
 // The text with every ball's position and anchor moved by (dx, dy), each
 // coordinate as a real read, added to and written again.
 std::string movedBy(const std::string& text, double dx, double dy) {

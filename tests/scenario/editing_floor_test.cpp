@@ -9,8 +9,6 @@
 namespace tumbla::fixtures {
 namespace {
 
-constexpr int keyN = 78, keyP = 80, keyS = 83, keyV = 86;
-
 // The view panned down with S (14 pixels a frame at zoom 1) as far as it
 // goes, its centre on the floor: window row y is world y - 2650.
 struct atTheFloor : editingHarness {

@@ -14,8 +14,6 @@
 namespace tumbla {
 namespace {
 
-constexpr int keyC = 67, keyV = 86, keyY = 89;
-
 enum class drawnAs { plain, hoverYellow, pickColour };
 
 // The main ball apart at (700, 600); a chain of three anchored balls at

@@ -12,8 +12,6 @@
 namespace tumbla::fixtures {
 namespace {
 
-constexpr int keyC = 67, keyG = 71, keyV = 86, keyX = 88;
-
 // An editor of its own, for comparing two histories of the same figure.
 struct session : editingHarness {
     void TestBody() override {}

@@ -11,8 +11,6 @@
 namespace tumbla::fixtures {
 namespace {
 
-constexpr int keyC = 67, keyM = 77, keyV = 86;
-
 std::size_t ballsIn(const std::string& figure) {
     std::size_t balls = 0;
     for (std::size_t at = figure.find("New Ball "); at != std::string::npos;
@@ -86,7 +84,7 @@ struct shortcuts : editingHarness {
         for (const auto& [down, key] : keys) down ? keyDown(key) : keyUp(key);
         frames(1);
         for (int key :
-             {int{keyLeftControl}, int{keyRightControl}, int{keyShift}, int{'A'}, keyC, keyM, keyV})
+             {int{keyLeftControl}, int{keyRightControl}, int{keyShift}, int{keyA}, int{keyC}, int{keyM}, int{keyV}})
             keyUp(key);
         frames(2);
     }

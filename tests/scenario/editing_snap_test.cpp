@@ -11,8 +11,6 @@
 namespace tumbla {
 namespace {
 
-constexpr int keyG = 71;
-
 struct snapGrid : editingHarness {
     bool isSnapBlue(const drawCall& c) const {
         return c.red == 40 && c.green == 60 && c.blue == 90;

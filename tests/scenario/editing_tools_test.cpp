@@ -12,8 +12,6 @@ namespace {
 
 using tools = editingHarness;
 
-constexpr int keyN = 78, keyP = 80, keyV = 86;
-
 double distance(const ball* p, const ball* q) {
     const double dx = q->x - p->x;
     const double dy = q->y - p->y;

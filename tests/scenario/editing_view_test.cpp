@@ -12,8 +12,6 @@
 namespace tumbla {
 namespace {
 
-constexpr int mouseMiddle = 3;
-
 struct viewControls : editingHarness {
     void tapKey(int key) {
         keyDown(key);

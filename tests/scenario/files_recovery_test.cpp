@@ -23,7 +23,6 @@
 namespace tumbla::fixtures {
 namespace {
 
-constexpr int keyP = 80;
 constexpr int lastFrame = 3000;  // a script that forgot to quit ends here
 
 // A crash or a kill: the program stops where it is, with nothing written.

@@ -19,8 +19,6 @@
 namespace tumbla {
 namespace {
 
-constexpr int keyP = 80;
-
 // A main ball above an anchored floor, and a free 3 x 3 grid that falls
 // onto the floor (a virtual link pairs them) and rests there: motion,
 // contacts and tensions, all in the start view.
