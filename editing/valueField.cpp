@@ -59,7 +59,7 @@ constexpr const char* notANumber = "Not a number: ";
 // only where it is the one decimal mark; "1,234.5" and "1,2,3" stay what
 // they are, and are refused.
 std::string withDecimalPoint(std::string text) {
-    if (std::ranges::count(text, ',') == 1 && text.find('.') == std::string::npos)
+    if (std::count(text.begin(), text.end(), ',') == 1 && text.find('.') == std::string::npos)
         text[text.find(',')] = '.';
     return text;
 }

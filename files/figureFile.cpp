@@ -642,14 +642,17 @@ struct figureReading {
 std::size_t memoryShare() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
-    std::size_t most = pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize)
-                                                 : std::size_t{1} << 32;
+    // Counted in 64 bits: a 32-bit build's size_t holds neither a large
+    // machine's memory nor the fallback.
+    std::uint64_t most = pages > 0 && pageSize > 0
+                             ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+                             : std::uint64_t{1} << 32;
     for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
         struct rlimit limit;
         if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            most = std::min(most, static_cast<std::size_t>(limit.rlim_cur));
+            most = std::min<std::uint64_t>(most, limit.rlim_cur);
     }
-    return most / 2;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(most / 2, SIZE_MAX));
 }
 
 constexpr int progressAfterMillisecs = 500;

@@ -10,6 +10,7 @@
 // Reading is forgiving: whatever the text, the result is a defined value.
 #pragma once
 
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -49,5 +50,28 @@ int integerFromText(std::string_view text);
 // reads as the largest finite double of its sign, one too small as zero,
 // so every result is finite.
 double realFromText(std::string_view text);
+
+// std::from_chars for a double in its general format, on every standard
+// library: the same text is taken, and the same results and errors come
+// back. Where the library has no floating-point from_chars, the C library
+// reads the text the same grammar takes.
+std::from_chars_result realFromChars(const char* first, const char* last, double& value);
+
+// The conversions that stand in where the standard library has no
+// floating-point to_chars and from_chars, built everywhere so that they can
+// be checked against the library's own.
+namespace portableNumberText {
+
+// What std::to_chars(first, last, v, std::chars_format::scientific, 16)
+// writes, for a finite v.
+std::to_chars_result scientific16(char* first, char* last, double v);
+
+// What std::to_chars(first, last, v) writes: the fewest digits that read
+// back as v, in plain or exponent notation, whichever is shorter.
+std::to_chars_result shortest(char* first, char* last, double v);
+
+std::from_chars_result realFromChars(const char* first, const char* last, double& value);
+
+}  // namespace portableNumberText
 
 }  // namespace tumbla

@@ -7,7 +7,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,9 +17,11 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "editing/view.h"
+#include "files/checksum.h"
 #include "files/figureFile.h"
 #include "files/numberText.h"
 #include "files/safeFileWriter.h"
@@ -29,6 +30,22 @@
 namespace tumbla {
 
 namespace {
+
+// Where pattern first stands in text, skipping ahead by the last byte of
+// each window as a Horspool search does: most of a recovery file is its
+// figure, in short lines, so the look for the section keeps up with the read.
+std::size_t findSkipping(std::string_view text, std::string_view pattern) {
+    const std::size_t m = pattern.size();
+    if (m == 0 || text.size() < m) return m == 0 ? 0 : std::string_view::npos;
+    std::size_t skip[256];
+    for (std::size_t& s : skip) s = m;
+    for (std::size_t i = 0; i + 1 < m; ++i) skip[static_cast<unsigned char>(pattern[i])] = m - 1 - i;
+    for (std::size_t at = 0; at + m <= text.size();) {
+        if (text.compare(at, m, pattern) == 0) return at;
+        at += skip[static_cast<unsigned char>(text[at + m - 1])];
+    }
+    return std::string_view::npos;
+}
 
 constexpr std::string_view sectionLine = "Recovery 1";
 constexpr std::string_view checkTag = "check ";
@@ -142,7 +159,11 @@ public:
         if (words.empty() || words.front() != ' ') return false;
         words.remove_prefix(1);
         const char* end = words.data() + words.size();
-        auto r = std::from_chars(words.data(), end, value);
+        std::from_chars_result r;
+        if constexpr (std::is_floating_point_v<T>)
+            r = realFromChars(words.data(), end, value);
+        else
+            r = std::from_chars(words.data(), end, value);
         if (r.ec != std::errc{}) return false;
         words.remove_prefix(static_cast<std::size_t>(r.ptr - words.data()));
         return true;
@@ -255,7 +276,7 @@ public:
         while (at < checked) {
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), checked - at));
             if (!readAt(chunk.data(), want, at, error)) return recoveryFound::damaged;
-            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(chunk.data()), want);
+            crc = crc32Update(crc, chunk.data(), want);
             const std::string_view piece(chunk.data(), want);
             if (inSection) {
                 section.append(piece);
@@ -298,12 +319,8 @@ private:
             section.assign(edge, found + 2).append(piece.substr(edge.size() - carry.size()));
             return true;
         }
-        // Most of a recovery file is its figure, in short lines: a search
-        // that skips ahead keeps the look for the section as fast as the read.
-        static const std::boyer_moore_horspool_searcher searcher(line.begin(), line.end());
-        const auto found = std::search(piece.begin(), piece.end(), searcher);
-        if (found != piece.end()) {
-            section.assign(found + 2, piece.end());
+        if (const std::size_t found = findSkipping(piece, line); found != std::string_view::npos) {
+            section.assign(piece.substr(found + 2));
             return true;
         }
         carry += piece.substr(piece.size() - std::min(piece.size(), line.size() - 1));
@@ -346,7 +363,7 @@ private:
     std::uint64_t size;
     const recoveryReading& how;
     unsigned stored = 0;
-    uLong crc = 0;
+    std::uint32_t crc = 0;
 };
 
 }  // namespace
@@ -417,7 +434,7 @@ int autosavePeriodMillisecs() {
     const char* text = std::getenv("TUMBLA_AUTOSAVE_SECONDS");
     if (text == nullptr) return standard;
     double seconds = 0.0;
-    auto r = std::from_chars(text, text + std::strlen(text), seconds);
+    auto r = realFromChars(text, text + std::strlen(text), seconds);
     if (r.ec != std::errc{} || *r.ptr != '\0' || !(seconds > 0.0) || seconds > 86400.0) return standard;
     return static_cast<int>(seconds * 1000.0);
 }

@@ -6,13 +6,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 
+#include "files/checksum.h"
 #include "files/numberText.h"
 
 namespace tumbla {
@@ -183,7 +183,7 @@ bool safeFileWriter::commit() {
 
 void safeFileWriter::flush() {
     if (checksummed)
-        crc = static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(buffer.data()), buffer.size()));
+        crc = crc32Update(crc, buffer.data(), buffer.size());
     const char* p = buffer.data();
     std::size_t left = buffer.size();
     while (left > 0 && failedWith == 0) {

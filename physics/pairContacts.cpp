@@ -21,8 +21,8 @@
 // radii, which is within a few uS of the true one. The boxes take 256uS + 1
 // more, for the rounding of the boxes themselves.
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "physics/contactGrid.h"
@@ -272,7 +272,12 @@ struct position {
     bool operator==(const position&) const = default;
 };
 
-position positionOf(const ball* b) { return {std::bit_cast<std::uint64_t>(b->x), std::bit_cast<std::uint64_t>(b->y)}; }
+position positionOf(const ball* b) {
+    position p;
+    std::memcpy(&p.x, &b->x, sizeof p.x);  // the bits, as bit_cast would give them
+    std::memcpy(&p.y, &b->y, sizeof p.y);
+    return p;
+}
 
 // The balls a link or ball moves when it is hit, and its width for the grid
 // (a ball is a link from itself to itself as wide as its radius).

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "files/numberText.h"
 
@@ -167,4 +170,63 @@ TEST(numberText, typedNumbersAreWholeFiniteDecimalsAndShowAsTheyRead) {
     }
     EXPECT_EQ(shortestRealText(20.0), "20");
     EXPECT_EQ(shortestRealText(0.2), "0.2");
+}
+
+// The stand-ins built for standard libraries without floating-point
+// to_chars/from_chars (the WebAssembly build's) give the library's own
+// results here, where it has them.
+namespace {
+
+std::string libraryScientific(double v) {
+    char text[64];
+    return {text, std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 16).ptr};
+}
+std::string portableScientific(double v) {
+    char text[64];
+    return {text, portableNumberText::scientific16(text, text + sizeof text, v).ptr};
+}
+std::string libraryShortest(double v) {
+    char text[64];
+    return {text, std::to_chars(text, text + sizeof text, v).ptr};
+}
+std::string portableShortest(double v) {
+    char text[64];
+    return {text, portableNumberText::shortest(text, text + sizeof text, v).ptr};
+}
+
+void expectSameReading(const std::string& text) {
+    double library = -7.0, portable = -7.0;
+    const char* end = text.data() + text.size();
+    const auto a = std::from_chars(text.data(), end, library, std::chars_format::general);
+    const auto b = portableNumberText::realFromChars(text.data(), end, portable);
+    EXPECT_EQ(a.ec, b.ec) << text;
+    EXPECT_EQ(a.ptr - text.data(), b.ptr - text.data()) << text;
+    EXPECT_TRUE(sameBits(library, portable) || (std::isnan(library) && std::isnan(portable))) << text;
+}
+
+}  // namespace
+
+TEST(numberText, portableConversionsMatchTheLibrary) {
+    std::vector<double> values = {1.0, 20.0, 0.2, 1e30, 1e-5, 123456789012345680000.0, 5e-324, 1e-310,
+                                  DBL_MAX, DBL_MIN, -0.0, 0.1 + 0.2, 1e16, 1e17, 9007199254740993.0};
+    for (int e = -1074; e <= 1023; e += 7) values.push_back(std::ldexp(1.0, e));
+    std::mt19937_64 bits(20261213);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t word = bits();
+        double v;
+        std::memcpy(&v, &word, sizeof v);
+        if (std::isfinite(v)) values.push_back(v);
+        values.push_back(std::ldexp(static_cast<double>(word >> 11), static_cast<int>(word % 80) - 60));
+    }
+    for (double v : values) {
+        EXPECT_EQ(libraryScientific(v), portableScientific(v)) << v;
+        EXPECT_EQ(libraryShortest(v), portableShortest(v)) << libraryScientific(v);
+        expectSameReading(libraryScientific(v));
+        expectSameReading(libraryShortest(v));
+    }
+    for (const char* text : {"1e-310", "1e-400", "1e400", "-1e400", "2.4e-324", "2.5e-324", "inf", "-infinity",
+                             "nan", "-nan", "nan(123)", "nan(", "1e", "1e+", "0x10", ".5", "5.", "-.5e-3x", "+1",
+                             " 1", ".e1", "-", "", "00012.50e2", "12345678901234567890123456789e-10",
+                             "0.000000000000000000000000000000000000000000001e-300"})
+        expectSameReading(text);
 }
