@@ -783,6 +783,7 @@ void relaxationSolver::chooseLayoutEvery(int frames) {
 void relaxationSolverDeleter::operator()(relaxationSolver* solver) const { delete solver; }
 
 int wantedPhysicsThreads(const figure& ed) {
+    if (!threadsAvailable) return 1;  // the same bits as any other count
     if (ed.physicsThreads > 0) return std::min(ed.physicsThreads, 8);
     if (const char* text = std::getenv("TUMBLA_THREADS")) {
         const int n = std::atoi(text);

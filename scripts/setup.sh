@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   ttf-bitstream-vera fonts-dejavu-core zenity
   xvfb xauth xdotool xclip x11-utils imagemagick libx11-dev openbox wmctrl
+  emscripten nodejs
   python3 desktop-file-utils libxml2-utils shared-mime-info dpkg-dev file groff-base gzip
 )
 missing=()

@@ -4,7 +4,7 @@
 # and package tests, the window tests under Xvfb, the unit and scenario
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # figure-reader fuzzer for a short bounded time (built in the same sanitizer
-# tree).
+# tree); and the WebAssembly build's tests under Node.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -42,6 +42,13 @@ for t in "$root"/tests/window/platform.sh "$root"/tests/window/*.sh; do
     bash "$t" "$root/build"
   fi
 done
+# The WebAssembly build, under Node: the physics' own tests, and the runner
+# giving the native runner's bytes.
+phase "WebAssembly build"
+"$root/scripts/buildWeb.sh" build-web
+phase "WebAssembly tests"
+node --no-experimental-fetch "$root/build-web/tumbla_web_tests.js"
+bash "$root/tests/web/runner.sh" "$root/build" "$root/build-web"
 phase "sanitizer build"
 CC=clang CXX=clang++ "$root/scripts/build.sh" build-sanitize -DTUMBLA_SANITIZE=ON -DTUMBLA_FUZZ=ON \
   -DTUMBLA_WITH_SDL=OFF -DTUMBLA_WITH_BENCH=OFF

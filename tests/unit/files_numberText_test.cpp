@@ -172,6 +172,7 @@ TEST(numberText, typedNumbersAreWholeFiniteDecimalsAndShowAsTheyRead) {
     EXPECT_EQ(shortestRealText(0.2), "0.2");
 }
 
+#if defined(__cpp_lib_to_chars)  // what the stand-ins are checked against
 // The stand-ins built for standard libraries without floating-point
 // to_chars/from_chars (the WebAssembly build's) give the library's own
 // results here, where it has them.
@@ -230,3 +231,4 @@ TEST(numberText, portableConversionsMatchTheLibrary) {
                              "0.000000000000000000000000000000000000000000001e-300"})
         expectSameReading(text);
 }
+#endif
