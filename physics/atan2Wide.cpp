@@ -228,7 +228,7 @@ inline __attribute__((always_inline)) __m256d atan2FourBothWays(__m256d y, __m25
 void atan2Scaled(const double* y, int yStride, const double* x, int n, double scale, double* out,
                  int outStride) {
     int k = 0;
-    if ((_mm_getcsr() & 0x6000) == 0) {  // round to nearest, as the library computes
+    if ((_mm_getcsr() & 0x6000) == 0) {  // round to nearest, the mode available() checked the lanes in
         const __m256d s = splat(scale);
         for (; k + 4 <= n; k += 4) {
             const double* yk = y + static_cast<long>(k) * yStride;
