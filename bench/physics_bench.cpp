@@ -18,6 +18,7 @@
 
 #include "app/editorState.h"
 #include "bench/benchWorld.h"
+#include "physics/arcTangent.h"
 #include "physics/atan2Wide.h"
 #include "physics/geometry.h"
 #include "tests/support/editorFigures.h"
@@ -166,12 +167,13 @@ void solverPasses(benchmark::State& state) {
 }
 BENCHMARK(solverPasses)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", least);
 
-// The arc tangents of 29,700 arms of random direction and length: the C
-// library one by one (Arg 0), the four-wide kernel with the same bits (Arg 1).
+// The arc tangents of 29,700 arms of random direction and length: the
+// physics' own arcTangent one by one (Arg 0), the four-wide kernel with the
+// same bits (Arg 1).
 void arcTangents(benchmark::State& state) {
     const bool wide = state.range(0) != 0;
     if (wide && !atan2Wide::available()) {
-        state.SkipWithError("the atan2 kernel does not stand in for this C library");
+        state.SkipWithError("the atan2 kernel does not run on this processor");
         return;
     }
     const int n = 29700;
@@ -188,7 +190,7 @@ void arcTangents(benchmark::State& state) {
         if (wide)
             atan2Wide::atan2Scaled(y.data(), 1, x.data(), n, degreesPerRadian, out.data(), 1);
         else
-            for (int i = 0; i < n; ++i) out[i] = std::atan2(y[i], x[i]) * degreesPerRadian;
+            for (int i = 0; i < n; ++i) out[i] = arcTangent(y[i], x[i]) * degreesPerRadian;
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * n);

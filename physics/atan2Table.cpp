@@ -7,23 +7,21 @@
 // each of 241 points x_i between 1/16 and 1, the point, atan(x_i) and the
 // coefficients of the polynomial in (u - x_i) the library evaluates there,
 // and a zero that makes a row 64 bytes.
-// Read from the library's own data; atan2Wide.cpp copies its steps. The
-// check that decides whether the copy may be used lives here too, in a file
-// built for any processor.
+// Read from the library's own data; arcTangent.cpp and atan2Wide.cpp repeat
+// its steps. The check that decides whether the four-wide kernel may stand
+// in for arcTangent lives here too, in a file built for any processor.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "physics/arcTangent.h"
+#include "physics/arcTangentSteps.h"
 #include "physics/atan2Wide.h"
 
-#if defined(__GLIBC__)
-#include <gnu/libc-version.h>
-#endif
+namespace tumbla::arcTangentSteps {
 
-namespace tumbla::atan2Wide {
-
-alignas(64) const double arcTable[241][8] = {
+alignas(64) const double table[241][8] = {
     {0x1.0400665e0244ep-4, 0x1.03a737b53dd20p-4, 0x1.fdf1fcf5cfb72p-1, -0x1.01eb3ce2ae4c2p-4, -0x1.4d29edd58a40dp-2, 0x1.fda4ad907a18ap-5, 0x1.814df4df65b18p-3, 0.0},
     {0x1.0fffdb9b88cd8p-4, 0x1.0f99c63645300p-4, 0x1.fdc08a3ded30fp-1, -0x1.0d9dc669c1aedp-4, -0x1.4c669f7138de2p-2, 0x1.0a12f29d085a7p-4, 0x1.7f0eecfd48d20p-3, 0.0},
     {0x1.1fff15a73d4f1p-4, 0x1.1f85f2bee2040p-4, 0x1.fd7b342b56d31p-1, -0x1.1d2b7b69dea40p-4, -0x1.4b5523922ecc9p-2, 0x1.18f93522b1a04p-4, 0x1.7bead5660f061p-3, 0.0},
@@ -267,16 +265,20 @@ alignas(64) const double arcTable[241][8] = {
     {0x1.ff8018e92d1b0p-1, 0x1.91dfb9bb4bf00p-1, 0x1.003ffb884c5a9p-1, -0x1.003ff3876a954p-2, 0x1.555515539ddfbp-4, 0x1.007e77b95e6c2p-13, -0x1.9b9a718a3ba58p-6, 0.0},
 };
 
+}  // namespace tumbla::arcTangentSteps
+
+namespace tumbla::atan2Wide {
+
 namespace {
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Arguments that take every path of the library's ordinary case (each
-// quadrant, the polynomial and every table row, the ratio 1/16 and ratios
-// around it, equal magnitudes) and the special ones (zeros, infinities, NaN,
-// subnormal, huge and tiny ratios), each compared with the library, one at a
-// time and in batches.
-bool sameAsLibrary() {
+// Arguments that take every path of the ordinary case (each quadrant, the
+// polynomial and every table row, the ratio 1/16 and ratios around it, equal
+// magnitudes) and the special ones (zeros, infinities, NaN, subnormal, huge
+// and tiny ratios), each compared with arcTangent, one at a time and in
+// batches.
+bool sameAsScalar() {
     std::vector<double> ys, xs;
     auto add = [&](double y, double x) {
         for (double sy : {1.0, -1.0})
@@ -314,8 +316,8 @@ bool sameAsLibrary() {
     std::vector<double> out(n);
     atan2Scaled(ys.data(), 1, xs.data(), n, 57.29577951308232, out.data(), 1);
     for (int k = 0; k < n; ++k) {
-        const double library = std::atan2(ys[k], xs[k]);
-        if (!sameBits(atan2One(ys[k], xs[k]), library) || !sameBits(out[k], library * 57.29577951308232))
+        const double scalar = arcTangent(ys[k], xs[k]);
+        if (!sameBits(atan2One(ys[k], xs[k]), scalar) || !sameBits(out[k], scalar * 57.29577951308232))
             return false;
     }
     // Both ways: each argument beside its negation (in add's groups of four,
@@ -329,7 +331,7 @@ bool sameAsLibrary() {
     auto bothWaysSame = [&](const std::vector<double>& y, const std::vector<double>& x) {
         atan2ScaledBothWays(y.data(), 1, x.data(), 1, n / 2, 57.29577951308232, out.data(), 1);
         for (int k = 0; k < n; ++k)
-            if (!sameBits(out[k], std::atan2(y[k], x[k]) * 57.29577951308232)) return false;
+            if (!sameBits(out[k], arcTangent(y[k], x[k]) * 57.29577951308232)) return false;
         return true;
     };
     if (!bothWaysSame(yPairs, xPairs) || !bothWaysSame(ys, xs)) return false;
@@ -337,10 +339,9 @@ bool sameAsLibrary() {
 }
 
 bool checkAvailable() {
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GLIBC__)
+#if defined(__x86_64__) || defined(__i386__)
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return false;
-    if (std::strcmp(gnu_get_libc_version(), "2.36") != 0) return false;
-    return sameAsLibrary();
+    return sameAsScalar();
 #else
     return false;
 #endif

@@ -6,9 +6,10 @@
 // The four-wide atan2 kernel. This file alone is built for AVX2 with FMA and
 // runs only after atan2Wide::available() has checked the processor. Every
 // fused multiply-add below is one the C library's atan2 performs at the same
-// step; nothing else is fused (the build never contracts expressions).
+// step, and one arcTangent.cpp does with std::fma; nothing else is fused
+// (the build never contracts expressions).
 //
-// For ordinary arguments the library works on ax = |x|, ay = |y|:
+// For ordinary arguments the steps work on ax = |x|, ay = |y|:
 //   u = the smaller over the larger, and du its rounding error;
 //   u < 1/16: a polynomial in u; otherwise the table entry nearest u, and a
 //   polynomial in (u - x_i) + du;
@@ -20,7 +21,8 @@
 // B+ (x > 0, ax <= ay), A- (x <= 0, ay <= ax) and B- (x <= 0, ay > ax).
 #include "physics/atan2Wide.h"
 
-#include <cmath>
+#include "physics/arcTangent.h"
+#include "physics/arcTangentSteps.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -30,24 +32,7 @@ namespace tumbla::atan2Wide {
 
 namespace {
 
-// The library's constants, by their bits.
-constexpr double halfPi = 0x1.921fb54442d18p+0;
-constexpr double halfPiLow = 0x1.1a62633145c07p-54;
-constexpr double pi = 0x1.921fb54442d18p+1;
-constexpr double piLow = 0x1.1a62633145c07p-53;
-constexpr double sixteenth = 0x1p-4;
-constexpr double tableScale = 256.0;
-constexpr double roundingShift = 0x1p+52;
-constexpr double smallest = 0x1p-500;  // below or above these the library rescales
-constexpr double largest = 0x1p+500;
-constexpr long long widestExponentGap = 56;  // beyond it the library answers apart
-// atan(u) = u + u^3 (d3 + u^2 (d5 + ...)), Horner from d13.
-constexpr double d13 = 0x1.375f08b31cbcep-4;
-constexpr double d11 = -0x1.7458022b13c25p-4;
-constexpr double d9 = 0x1.c71c6e5129a3bp-4;
-constexpr double d7 = -0x1.24924923f7603p-3;
-constexpr double d5 = 0x1.99999999997fdp-3;
-constexpr double d3 = -0x1.5555555555555p-2;
+using namespace arcTangentSteps;
 
 inline __m256d splat(double v) { return _mm256_set1_pd(v); }
 inline __m256d signBit() { return _mm256_set1_pd(-0.0); }
@@ -121,10 +106,10 @@ inline __attribute__((always_inline)) void tableColumns(__m128i rows, __m256d c[
     alignas(16) int row[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(row), rows);
     for (int half = 0; half < 8; half += 4) {
-        const __m256d r0 = _mm256_load_pd(&arcTable[row[0]][half]);
-        const __m256d r1 = _mm256_load_pd(&arcTable[row[1]][half]);
-        const __m256d r2 = _mm256_load_pd(&arcTable[row[2]][half]);
-        const __m256d r3 = _mm256_load_pd(&arcTable[row[3]][half]);
+        const __m256d r0 = _mm256_load_pd(&table[row[0]][half]);
+        const __m256d r1 = _mm256_load_pd(&table[row[1]][half]);
+        const __m256d r2 = _mm256_load_pd(&table[row[2]][half]);
+        const __m256d r3 = _mm256_load_pd(&table[row[3]][half]);
         const __m256d lo01 = _mm256_unpacklo_pd(r0, r1), hi01 = _mm256_unpackhi_pd(r0, r1);
         const __m256d lo23 = _mm256_unpacklo_pd(r2, r3), hi23 = _mm256_unpackhi_pd(r2, r3);
         c[half] = _mm256_permute2f128_pd(lo01, lo23, 0x20);
@@ -143,7 +128,7 @@ struct tableShared {
 
 inline __attribute__((always_inline)) tableShared tableRatio(__m256d u, __m256d du) {
     const __m256d shifted = _mm256_sub_pd(fma(u, splat(tableScale), splat(roundingShift)), splat(roundingShift));
-    __m128i i = _mm_sub_epi32(_mm256_cvttpd_epi32(shifted), _mm_set1_epi32(16));
+    __m128i i = _mm_sub_epi32(_mm256_cvttpd_epi32(shifted), _mm_set1_epi32(firstRow));
     i = _mm_min_epi32(_mm_max_epi32(i, _mm_setzero_si128()), _mm_set1_epi32(240));  // lanes not taken
     __m256d c[8];
     tableColumns(i, c);
@@ -243,7 +228,7 @@ inline __attribute__((always_inline)) __m256d atan2FourBothWays(__m256d y, __m25
 void atan2Scaled(const double* y, int yStride, const double* x, int n, double scale, double* out,
                  int outStride) {
     int k = 0;
-    if ((_mm_getcsr() & 0x6000) == 0) {  // round to nearest, as the library computes
+    if ((_mm_getcsr() & 0x6000) == 0) {  // round to nearest, the mode available() checked the lanes in
         const __m256d s = splat(scale);
         for (; k + 4 <= n; k += 4) {
             const double* yk = y + static_cast<long>(k) * yStride;
@@ -256,10 +241,10 @@ void atan2Scaled(const double* y, int yStride, const double* x, int n, double sc
             double* o = out + static_cast<long>(k) * outStride;
             for (int lane = 0; lane < 4; ++lane)
                 o[lane * outStride] = (plain >> lane & 1) ? lanes[lane]
-                                                          : std::atan2(yk[lane * yStride], x[k + lane]) * scale;
+                                                          : arcTangent(yk[lane * yStride], x[k + lane]) * scale;
         }
     }
-    for (; k < n; ++k) out[static_cast<long>(k) * outStride] = std::atan2(y[static_cast<long>(k) * yStride], x[k]) * scale;
+    for (; k < n; ++k) out[static_cast<long>(k) * outStride] = arcTangent(y[static_cast<long>(k) * yStride], x[k]) * scale;
 }
 
 void atan2ScaledBothWays(const double* y, int yStride, const double* x, int xStride, int n, double scale,
@@ -291,19 +276,19 @@ void atan2ScaledBothWays(const double* y, int yStride, const double* x, int xStr
             double* o = out + 2 * k * os;
             for (int lane = 0; lane < 4; ++lane) {
                 const long one = 2 * lane, other = 2 * lane + 1;
-                o[one * os] = (plain >> lane & 1) ? lanes[lane] : std::atan2(yk[one * ys], xk[one * xs]) * scale;
+                o[one * os] = (plain >> lane & 1) ? lanes[lane] : arcTangent(yk[one * ys], xk[one * xs]) * scale;
                 o[other * os] = (both >> lane & 1) ? lanesOpposite[lane]
-                                                   : std::atan2(yk[other * ys], xk[other * xs]) * scale;
+                                                   : arcTangent(yk[other * ys], xk[other * xs]) * scale;
             }
         }
     }
-    for (long i = 2 * k; i < 2 * static_cast<long>(n); ++i) out[i * os] = std::atan2(y[i * ys], x[i * xs]) * scale;
+    for (long i = 2 * k; i < 2 * static_cast<long>(n); ++i) out[i * os] = arcTangent(y[i * ys], x[i * xs]) * scale;
 }
 
 double atan2One(double y, double x) {
     __m256d ordinary;
     const __m256d z = atan2Four(splat(y), splat(x), ordinary);
-    return (_mm256_movemask_pd(ordinary) & 1) ? _mm256_cvtsd_f64(z) : std::atan2(y, x);
+    return (_mm256_movemask_pd(ordinary) & 1) ? _mm256_cvtsd_f64(z) : arcTangent(y, x);
 }
 
 }  // namespace tumbla::atan2Wide
@@ -313,14 +298,14 @@ double atan2One(double y, double x) {
 namespace tumbla::atan2Wide {
 void atan2Scaled(const double* y, int yStride, const double* x, int n, double scale, double* out,
                  int outStride) {
-    for (int k = 0; k < n; ++k) out[k * outStride] = std::atan2(y[k * yStride], x[k]) * scale;
+    for (int k = 0; k < n; ++k) out[k * outStride] = arcTangent(y[k * yStride], x[k]) * scale;
 }
 void atan2ScaledBothWays(const double* y, int yStride, const double* x, int xStride, int n, double scale,
                          double* out, int outStride) {
     for (long i = 0; i < 2 * static_cast<long>(n); ++i)
-        out[i * outStride] = std::atan2(y[i * yStride], x[i * xStride]) * scale;
+        out[i * outStride] = arcTangent(y[i * yStride], x[i * xStride]) * scale;
 }
-double atan2One(double y, double x) { return std::atan2(y, x); }
+double atan2One(double y, double x) { return arcTangent(y, x); }
 }  // namespace tumbla::atan2Wide
 
 #endif

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "physics/arcTangent.h"
+
 namespace tumbla {
 
 constexpr double nearZero = 9.999999747378752e-06;  // single-precision 1e-5
@@ -23,7 +25,7 @@ inline int truncateToInt(double v) {
     return static_cast<int>(v);
 }
 
-inline double atan2Degrees(double y, double x) { return std::atan2(y, x) * degreesPerRadian; }
+inline double atan2Degrees(double y, double x) { return arcTangent(y, x) * degreesPerRadian; }
 
 struct point2 {
     double x, y;

@@ -9,7 +9,7 @@
 //    results, and each adds only to the shifts of its own balls, so every
 //    ball's shift is summed in list order whatever the thread count;
 //  - a pass measures each distinct directed arm once (its atan2 is much of
-//    the cost; physics/atan2Wide.h takes four at a time with the library's
+//    the cost; physics/atan2Wide.h takes four at a time with arcTangent's
 //    bits, and an arm and its reverse, kept side by side, share most of
 //    the work), adds the corrections into the shifts, then writes the moved
 //    positions into the other of two position buffers: all constraints of a

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <utility>
 
+#include "physics/arcTangent.h"
 #include "physics/atan2Wide.h"
 #include "physics/constraints.h"
 
@@ -80,7 +81,7 @@ inline void differences(const double* pos, const int* from, const int* to, int a
 }  // namespace
 
 // The arc tangents follow in a loop of their own (four at a time where the
-// atan2 kernel may stand in for the library): until then a record's angle
+// atan2 kernel may stand in for arcTangent): until then a record's angle
 // holds dy, and across[i] holds -dx. An arm beside its reverse takes the
 // reverse's s and its factors negated, the same bits, wherever its
 // differences are exactly the reverse's negated and the factors are
@@ -122,14 +123,14 @@ void measureArmsWide(const int* from, const int* to, int pairs, int count, const
         atan2Wide::atan2Scaled(&out[pairsEnd].angle, 4, across + pairsEnd, i - pairsEnd, degreesPerRadian,
                                &out[pairsEnd].angle, 4);
     } else {
-        for (int k = 0; k < i; ++k) out[k].angle = std::atan2(out[k].angle, across[k]) * degreesPerRadian;
+        for (int k = 0; k < i; ++k) out[k].angle = arcTangent(out[k].angle, across[k]) * degreesPerRadian;
     }
     for (; i < count; ++i) {
         const double dx = pos[2 * to[i]] - pos[2 * from[i]];
         const double dy = pos[2 * to[i] + 1] - pos[2 * from[i] + 1];
         double s = dx * dx + dy * dy;
         if (std::fabs(s) < nearZero) s = nearZero;
-        out[i].angle = std::atan2(dy, -dx) * degreesPerRadian;
+        out[i].angle = arcTangent(dy, -dx) * degreesPerRadian;
         out[i].gainS = tensionGain * s;
         out[i].qy = dy / s;
         out[i].qx = -dx / s;
