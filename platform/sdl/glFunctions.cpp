@@ -38,6 +38,9 @@ bool glFunctions::load(std::string& missing) {
     lookUp(activeTexture, "glActiveTexture", missing);
     lookUp(enableVertexAttribArray, "glEnableVertexAttribArray", missing);
     lookUp(vertexAttribPointer, "glVertexAttribPointer", missing);
+    lookUp(genBuffers, "glGenBuffers", missing);
+    lookUp(bindBuffer, "glBindBuffer", missing);
+    lookUp(bufferData, "glBufferData", missing);
     return missing.empty();
 }
 

@@ -31,6 +31,9 @@ struct glFunctions {
     PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
     PFNGLENABLEVERTEXATTRIBARRAYPROC enableVertexAttribArray = nullptr;
     PFNGLVERTEXATTRIBPOINTERPROC vertexAttribPointer = nullptr;
+    PFNGLGENBUFFERSPROC genBuffers = nullptr;
+    PFNGLBINDBUFFERPROC bindBuffer = nullptr;
+    PFNGLBUFFERDATAPROC bufferData = nullptr;
 
     // Looks every entry point up in the current context; false and the name
     // of the first missing one in `missing` when the driver lacks any.

@@ -10,7 +10,15 @@ namespace {
 
 enum attribute : GLuint { positionAttribute = 0, texCoordAttribute = 1, colourAttribute = 2, slotAttribute = 3 };
 
-const char* const vertexSource = R"(#version 120
+// The shaders keep to what OpenGL 2.1's GLSL 1.20, OpenGL ES 2's GLSL 1.00 and
+// WebGL 1 all accept (constant sampler indices, no integer attributes); only
+// the first lines, the dialect's, differ.
+const char* dialectHeader(shaderDialect dialect, GLenum kind) {
+    if (dialect == shaderDialect::desktop) return "#version 120\n";
+    return kind == GL_FRAGMENT_SHADER ? "#version 100\nprecision mediump float;\n" : "#version 100\n";
+}
+
+const char* const vertexSource = R"(
 attribute vec2 position;
 attribute vec2 texCoord;
 attribute vec4 colour;
@@ -31,7 +39,7 @@ void main() {
 // black), so filtering never pulls a dark fringe into the edges; the tint is
 // premultiplied in the vertex stage and blending is ONE, ONE_MINUS_SRC_ALPHA,
 // which is source * alpha + destination * (1 - alpha) for the caller.
-const char* const fragmentSource = R"(#version 120
+const char* const fragmentSource = R"(
 uniform sampler2D textures[8];
 varying vec2 uv;
 varying vec4 tintColour;
@@ -50,9 +58,10 @@ void main() {
 }
 )";
 
-GLuint compile(const glFunctions& gl, GLenum kind, const char* source, std::string& error) {
+GLuint compile(const glFunctions& gl, shaderDialect dialect, GLenum kind, const char* source, std::string& error) {
     GLuint shader = gl.createShader(kind);
-    gl.shaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {dialectHeader(dialect, kind), source};
+    gl.shaderSource(shader, 2, parts, nullptr);
     gl.compileShader(shader);
     GLint ok = GL_FALSE;
     gl.getShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -109,11 +118,11 @@ void frameRecord::addQuad(GLuint texture, const quadPoint (&corners)[4], const q
     segmentList.back().count += 6;
 }
 
-bool quadRenderer::init(const glFunctions& functions, std::string& error) {
+bool quadRenderer::init(const glFunctions& functions, shaderDialect dialect, std::string& error) {
     gl = &functions;
-    GLuint vertex = compile(functions, GL_VERTEX_SHADER, vertexSource, error);
+    GLuint vertex = compile(functions, dialect, GL_VERTEX_SHADER, vertexSource, error);
     if (vertex == 0) return false;
-    GLuint fragment = compile(functions, GL_FRAGMENT_SHADER, fragmentSource, error);
+    GLuint fragment = compile(functions, dialect, GL_FRAGMENT_SHADER, fragmentSource, error);
     if (fragment == 0) {
         functions.deleteShader(vertex);
         return false;
@@ -150,8 +159,10 @@ bool quadRenderer::init(const glFunctions& functions, std::string& error) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (GLuint a : {positionAttribute, texCoordAttribute, colourAttribute, slotAttribute})
         functions.enableVertexAttribArray(a);
+    functions.genBuffers(1, &vertexBuffer);
     return true;
 }
+
 
 void quadRenderer::draw(const frameRecord& frame, int viewWidth, int viewHeight) {
     glClearColor(0, 0, 0, 1);
@@ -159,12 +170,19 @@ void quadRenderer::draw(const frameRecord& frame, int viewWidth, int viewHeight)
     if (frame.vertices().empty()) return;
     gl->useProgram(program);
     gl->uniform2f(viewSizeLocation, static_cast<float>(viewWidth), static_cast<float>(viewHeight));
-    const quadVertex* base = frame.vertices().data();
+    // The frame's vertices go to a buffer of the driver's (OpenGL ES and
+    // WebGL draw from no other), given anew each frame so the driver never
+    // waits on the last frame's draw.
+    const std::vector<quadVertex>& vertices = frame.vertices();
+    gl->bindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    gl->bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(quadVertex)), vertices.data(),
+                   GL_STREAM_DRAW);
     const GLsizei stride = sizeof(quadVertex);
-    gl->vertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, stride, &base->x);
-    gl->vertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, &base->u);
-    gl->vertexAttribPointer(colourAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, &base->red);
-    gl->vertexAttribPointer(slotAttribute, 1, GL_FLOAT, GL_FALSE, stride, &base->slot);
+    const auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+    gl->vertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(quadVertex, x)));
+    gl->vertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(quadVertex, u)));
+    gl->vertexAttribPointer(colourAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(quadVertex, red)));
+    gl->vertexAttribPointer(slotAttribute, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(quadVertex, slot)));
     for (const drawSegment& segment : frame.segments()) {
         for (int i = 0; i < segment.textureCount; ++i) {
             gl->activeTexture(GL_TEXTURE0 + i);

@@ -56,10 +56,15 @@ private:
     std::vector<drawSegment> segmentList;
 };
 
+// Which shading language the context takes: OpenGL 2.1's, or OpenGL ES 2's
+// and WebGL 1's.
+enum class shaderDialect { desktop, embedded };
+
+// Its program and buffer go with the context that made them.
 class quadRenderer {
 public:
     // Compiles the shader; false with the reason in `error`.
-    bool init(const glFunctions& gl, std::string& error);
+    bool init(const glFunctions& gl, shaderDialect dialect, std::string& error);
     // Clears the bound framebuffer to black and draws the frame over it,
     // mapping window pixels (0..viewWidth, 0..viewHeight) to the viewport.
     void draw(const frameRecord& frame, int viewWidth, int viewHeight);
@@ -67,6 +72,7 @@ public:
 private:
     const glFunctions* gl = nullptr;
     GLuint program = 0;
+    GLuint vertexBuffer = 0;
     GLint viewSizeLocation = -1;
 };
 

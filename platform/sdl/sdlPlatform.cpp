@@ -142,7 +142,7 @@ bool sdlPlatform::openWindow(int w, int h) {
         openError = "the OpenGL driver lacks " + missing;
         return false;
     }
-    if (!renderer.init(gl, openError)) return false;
+    if (!renderer.init(gl, shaderDialect::desktop, openError)) return false;
     SDL_GL_SetSwapInterval(1);  // no vsync on some displays: the frame pacing still caps the rate
     followWindowSize();
     SDL_ShowCursor(SDL_ENABLE);

@@ -14,6 +14,7 @@
 #include "platform/sdl/fileDialog.h"
 #include "platform/sdl/glyphAtlas.h"
 #include "platform/sdl/maskedImage.h"
+#include "platform/sdl/quadBatch.h"
 #include "platform/sdl/sdlPlatform.h"
 
 namespace tumbla {
@@ -240,6 +241,19 @@ TEST_F(windowPlatform, thousandsOfImagesTakeAHandfulOfDrawCalls) {
     }
     io->present();
     EXPECT_LE(io->lastFrameDrawCalls(), 2);
+}
+
+// The renderer's shaders are written once for OpenGL 2.1 and for OpenGL ES 2
+// and WebGL 1: both dialects compile and link (Mesa takes either).
+TEST_F(windowPlatform, theShadersBuildInEveryDialect) {
+    glFunctions gl;
+    std::string missing;
+    ASSERT_TRUE(gl.load(missing)) << missing;
+    for (shaderDialect dialect : {shaderDialect::desktop, shaderDialect::embedded}) {
+        quadRenderer renderer;
+        std::string error;
+        EXPECT_TRUE(renderer.init(gl, dialect, error)) << error;
+    }
 }
 
 // ---- Text -----------------------------------------------------------------
