@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "physics/arcTangent.h"
 #include "physics/figure.h"
 #include "physics/geometry.h"
 #include "physics/relaxation.h"
@@ -34,7 +35,10 @@ double refWrap180(double a) {
     return a;
 }
 
-double refAtan2Degrees(double y, double x) { return std::atan2(y, x) * 57.29577951308232; }
+// The physics' own arc tangent, whose bits are the same on every build (on
+// this machine's C library it is std::atan2 to the bit: the arc tangent's
+// own tests check that), so the transcription holds in WebAssembly too.
+double refAtan2Degrees(double y, double x) { return arcTangent(y, x) * 57.29577951308232; }
 
 struct refBall {
     double x, y, vx, vy, prevX, prevY, mass, em, anchorX, anchorY, radius, shiftX, shiftY;
