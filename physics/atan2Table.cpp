@@ -343,6 +343,7 @@ bool checkAvailable() {
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return false;
     return sameAsScalar();
 #else
+    (void)sameAsScalar;  // the kernel is x86's alone
     return false;
 #endif
 }
