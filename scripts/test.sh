@@ -47,7 +47,7 @@ done
 phase "WebAssembly build"
 "$root/scripts/buildWeb.sh" build-web
 phase "WebAssembly tests"
-node --no-experimental-fetch "$root/build-web/tumbla_web_tests.js"
+bash "$root/tests/web/physics.sh" "$root/build-web"
 bash "$root/tests/web/runner.sh" "$root/build" "$root/build-web"
 phase "sanitizer build"
 CC=clang CXX=clang++ "$root/scripts/build.sh" build-sanitize -DTUMBLA_SANITIZE=ON -DTUMBLA_FUZZ=ON \
