@@ -73,6 +73,8 @@ xdotool key F11
 placeBecomes "0 0 1280 1024" "full screen from maximised"
 xdotool key F11
 placeBecomes "$maximisedPlace" "back from full screen to maximised"
+# The window manager sets the state apart from the size, and may set it after.
+for _ in $(seq 50); do maximised && break; sleep 0.1; done
 maximised || fail "the window is no longer maximised after full screen"
 # And un-maximised it has the size and place it had before all of it.
 wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
