@@ -20,7 +20,7 @@ seconds() {  # COMMAND...: wall seconds of the whole run
     start=$(date +%s.%N)
     "$@" > /dev/null
     end=$(date +%s.%N)
-    echo "$end - $start" | bc -l
+    awk "BEGIN { print $end - $start }"
 }
 
 perFrame() {  # RUNNER [ENVIRONMENT...]: milliseconds a frame
@@ -29,7 +29,7 @@ perFrame() {  # RUNNER [ENVIRONMENT...]: milliseconds a frame
     local short long
     short=$(seconds env "$@" "$runner" "${figure[@]}" --frames 20)
     long=$(seconds env "$@" "$runner" "${figure[@]}" --frames $((20 + frames)))
-    echo "($long - $short) * 1000 / $frames" | bc -l
+    awk "BEGIN { print ($long - $short) * 1000 / $frames }"
 }
 
 declare -A best
@@ -41,7 +41,7 @@ for _ in $(seq "$rounds"); do
             "native, scalar") ms=$(perFrame "$native" TUMBLA_THREADS=1 TUMBLA_SCALAR_PHYSICS=1) ;;
             *) ms=$(perFrame "$web") ;;
         esac
-        if [ -z "${best[$kind]:-}" ] || [ "$(echo "$ms < ${best[$kind]}" | bc -l)" = 1 ]; then best[$kind]=$ms; fi
+        if [ -z "${best[$kind]:-}" ] || awk "BEGIN { exit !($ms < ${best[$kind]}) }"; then best[$kind]=$ms; fi
     done
 done
 for kind in "${kinds[@]}"; do printf '%-20s %8.1f ms a frame\n' "$kind" "${best[$kind]}"; done
