@@ -21,21 +21,16 @@ taskThreads::~taskThreads() {
     for (std::thread& t : background) t.join();
 }
 
-// Started with the first frame work, so an editor that never steps a
-// figure large enough to share starts no thread for it.
-workerPool& taskThreads::frameHelpers() {
-    if (!pool) pool = std::make_unique<workerPool>(helperCount);
-    return *pool;
-}
-
 void taskThreads::runTogether(void (*part)(void*, int), void* context) {
     if (helperCount == 0) return part(context, 0);
-    frameHelpers().run(part, context);
+    if (!spinning) spinning = std::make_unique<workerPool>(helperCount);
+    spinning->run(part, context);
 }
 
 void taskThreads::runIfAwake(void (*part)(void*, int), void* context) {
     if (helperCount == 0) return part(context, 0);
-    frameHelpers().runIfAwake(part, context);
+    if (!sleeping) sleeping = std::make_unique<workerPool>(helperCount, 0);
+    sleeping->runIfAwake(part, context);
 }
 
 void taskThreads::enqueue(taskGroup& group, std::function<void()> task) {

@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The program's task runner on a machine with threads: helpers for the work
-// of a frame, kept spinning between the hand-offs of a frame (app/workerPool.h),
-// and background threads for work away from the frame (the recovery file,
-// memory the history maps ahead), started when first needed. With zero
-// helpers it starts no thread at all and runs everything inline.
+// of a frame (app/workerPool.h), and background threads for work away from
+// the frame (the recovery file, memory the history maps ahead), started
+// when first needed. With zero helpers it starts no thread at all and runs
+// everything inline.
+//
+// The helpers of runTogether, handed work many times a frame (the
+// relaxation passes), spin a while between jobs; those of runIfAwake, handed
+// work at most once a frame (a snapshot's pieces), sleep at once, so they
+// leave the core to the frame and to the background threads between jobs
+// (a snapshot that stores much anew is read while the block store's thread
+// maps regions).
 #pragma once
 
 #include <condition_variable>
@@ -41,11 +48,11 @@ private:
         taskGroup* group;
         std::function<void()> task;
     };
-    workerPool& frameHelpers();
     void serveBackground();
 
     int helperCount;
-    std::unique_ptr<workerPool> pool;  // started by the first frame work
+    // Each started by the first work it takes.
+    std::unique_ptr<workerPool> spinning, sleeping;
 
     std::mutex mutex;
     std::condition_variable taskQueued, taskFinished;

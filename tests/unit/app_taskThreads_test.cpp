@@ -16,6 +16,20 @@ using namespace tumbla;
 
 namespace {
 
+// The pool takes plain function pointers, as the runner hands them on.
+template <typename Job>
+void callJob(void* job, int index) {
+    (*static_cast<Job*>(job))(index);
+}
+template <typename Job>
+void run(workerPool& pool, Job& job) {
+    pool.run(&callJob<Job>, &job);
+}
+template <typename Job>
+void runIfAwake(workerPool& pool, Job& job) {
+    pool.runIfAwake(&callJob<Job>, &job);
+}
+
 TEST(workerPool, runGivesEveryIndexExactlyOnce) {
     for (int helpers : {0, 1, 3}) {
         workerPool pool(helpers, 100);
@@ -30,7 +44,7 @@ TEST(workerPool, runGivesEveryIndexExactlyOnce) {
         // Many jobs in a row, so that helpers that went to sleep wake again
         // and none runs a job twice or misses one.
         constexpr int jobs = 2000;
-        for (int i = 0; i < jobs; ++i) pool.run(job);
+        for (int i = 0; i < jobs; ++i) run(pool, job);
         for (int index = 0; index <= helpers; ++index) EXPECT_EQ(calls[index].load(), jobs) << helpers << " helpers, index " << index;
         EXPECT_EQ(outOfRange.load(), 0);
     }
@@ -53,7 +67,7 @@ TEST(workerPool, runIfAwakeWaitsForEveryPartBegun) {
             --running;
             ++ended;
         };
-        pool.runIfAwake(job);
+        runIfAwake(pool, job);
         EXPECT_EQ(calls[0].load(), 1);
         EXPECT_LE(calls[1].load(), 1);
         EXPECT_LE(calls[2].load(), 1);
@@ -66,8 +80,8 @@ TEST(workerPool, runIfAwakeWaitsForEveryPartBegun) {
     auto countEvery = [&](int index) { ++everyIndex[index]; };
     auto countIfAwake = [&](int index) { ++ifAwake[index]; };
     for (int i = 0; i < jobs; ++i) {
-        pool.runIfAwake(countIfAwake);
-        pool.run(countEvery);
+        runIfAwake(pool, countIfAwake);
+        run(pool, countEvery);
     }
     for (int index = 0; index < 3; ++index) EXPECT_EQ(everyIndex[index].load(), jobs) << "index " << index;
     EXPECT_EQ(ifAwake[0].load(), jobs);
