@@ -56,7 +56,7 @@ phase "unit and scenario tests under the sanitizers"
 # two cores.
 threaded='^(taskRunner|workerPool|threadChoice|physicsStep|physicsDeterminism|physicsScenario|'
 threaded+='helpers/physicsExactness|scalarKernels/physicsExactness|physicsExactness|blockMemory|boundedHistory|'
-threaded+='historyParts|historyRandom|undoRedo|rewind|playback|recovery)\.|^figures/sampleFigure\.snapshotWrites'
+threaded+='historyParts|historyRandom|undoRedo|rewind|playback|recovery|recoveryWriter)\.|^figures/sampleFigure\.snapshotWrites'
 phase "ThreadSanitizer build"
 CC=clang CXX=clang++ "$root/scripts/build.sh" build-tsan -DTUMBLA_TSAN=ON \
   -DTUMBLA_WITH_SDL=OFF -DTUMBLA_WITH_BENCH=OFF
