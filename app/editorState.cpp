@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "app/editorState.h"
 
+#include "app/taskThreads.h"
+
 namespace tumbla {
 
-editorState::editorState(platform& io) : io(io) {
+editorState::editorState(platform& io) : io(io), tasks(std::make_unique<taskThreads>(helpersWanted())) {
+    fig.tasks = tasks.get();
+    history.tasks = tasks.get();
+    recovery.writer.runOn(*tasks);
     // The view edges come first; the centre is derived from them.
     drawAreaWidth = 0.0;
     viewRight = drawAreaWidth;

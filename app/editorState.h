@@ -32,6 +32,10 @@ public:
     editorState& operator=(const editorState&) = delete;
 
     platform& io;
+    // The program's threads (app/taskThreads.h), handed to the figure (and
+    // through it to the rewind record's replay), the history and the
+    // recovery writer. Declared before them, so it outlives them all.
+    std::unique_ptr<taskRunner> tasks;
 
     // Display and shared assets. The window may take any size from the
     // smallest that holds the toolbar whole; the toolbar keeps its width at

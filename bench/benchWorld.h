@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/editorState.h"
+#include "app/taskThreads.h"
 #include "platform/headless/headlessPlatform.h"
 #include "tests/support/editorFigures.h"
 #include "tools/runner.h"
@@ -16,6 +17,9 @@ namespace tumbla {
 
 struct benchWorld {
     headlessPlatform io;
+    // The figure's own helpers when a benchmark sets their number; made
+    // before the editor, so they outlive its figure.
+    std::unique_ptr<taskThreads> physicsHelpers;
     editorState ed{io};
     explicit benchWorld(int seed = 1) {
         prepareHeadlessEditor(ed, io, seed);
@@ -28,12 +32,13 @@ inline double least(const std::vector<double>& v) { return *std::min_element(v.b
 
 // The reference figure (figures::addReferenceGrid), or the grid of the
 // given side, in view, in Play mode unless told, its physics on the given
-// number of threads.
+// number of threads (the caller and threads - 1 helpers).
 inline std::unique_ptr<benchWorld> referenceFigure(int threads, int side = figures::referenceGridSide,
                                                    figureMode mode = figureMode::play) {
     auto w = std::make_unique<benchWorld>();
     figures::addReferenceGrid(w->ed, side);
-    w->ed.fig.physicsThreads = threads;
+    w->physicsHelpers = std::make_unique<taskThreads>(threads - 1);
+    w->ed.fig.tasks = w->physicsHelpers.get();
     w->ed.mode = mode;
     w->ed.mainBall = w->ed.fig.allBalls.front();
     w->ed.viewCentreX = w->ed.mainBall->x;  // where Play mode's view puts it

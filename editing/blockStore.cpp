@@ -41,14 +41,13 @@ std::uintptr_t regionOf(const void* memory) {
 }  // namespace
 
 blockStore::~blockStore() {
-    if (helper.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopping = true;
-        }
-        helperWakes.notify_one();
-        helper.join();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
     }
+    // Only a task still queued or running needs the runner: once it has
+    // finished, the store no longer touches it.
+    if (!helping.idle()) tasks.wait(helping);
     keepNoMoreThan(0);
     // Every block is gone by now (each holds the store), so no region is in
     // use; those left are freed whatever their count says.
@@ -111,24 +110,23 @@ void blockStore::addRegion(char* region) {
 bool blockStore::morePrepared() const { return keptBytes.load() + regionBytes <= preparedWanted; }
 
 void blockStore::prepareUpTo(std::size_t bytes) {
-    std::lock_guard<std::mutex> lock(mutex);
-    preparedWanted = keepAtMost >= regionsFrom ? bytes : 0;
-    if (!morePrepared()) return;
-    if (!helper.joinable()) helper = std::thread([this] { prepareRegions(); });
-    helperWakes.notify_one();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        preparedWanted = keepAtMost >= regionsFrom ? bytes : 0;
+        if (!morePrepared() || helperQueued) return;
+        helperQueued = true;
+    }
+    // Outside the lock: a runner without helpers runs the task right here.
+    tasks.enqueue(helping, [this] { prepareRegions(); });
 }
 
-void blockStore::waitForPrepared() {
-    std::unique_lock<std::mutex> lock(mutex);
-    helperIdle.wait(lock, [&] { return !preparing && (!morePrepared() || !helper.joinable()); });
-}
+void blockStore::waitForPrepared() { tasks.wait(helping); }
 
+// Maps and touches regions until enough are kept, or until the history
+// wants fewer (keepNoMoreThan) or the store goes.
 void blockStore::prepareRegions() {
     std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-        helperWakes.wait(lock, [&] { return stopping || morePrepared(); });
-        if (stopping) return;
-        preparing = true;
+    while (!stopping && morePrepared()) {
         lock.unlock();
         char* region = nullptr;
         try {
@@ -138,7 +136,6 @@ void blockStore::prepareRegions() {
         // A write to every page: with big pages the first one maps all 2 MB.
         for (std::size_t i = 0; region && i < regionBytes; i += 4096) static_cast<volatile char*>(region)[i] = 0;
         lock.lock();
-        preparing = false;
         if (!region) {
             // Out of address space: the snapshots map their own regions, or
             // fail where the history can handle it.
@@ -152,8 +149,8 @@ void blockStore::prepareRegions() {
             bigPages::unmapRegion(region);
             lock.lock();
         }
-        if (!morePrepared()) helperIdle.notify_all();
     }
+    helperQueued = false;
 }
 
 void blockStore::give(void* memory, std::size_t size) {

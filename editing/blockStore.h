@@ -16,19 +16,19 @@
 // history grows, a helper thread maps and touches new regions between
 // steps, up to what the history may keep, so that the fault of even a big
 // page (which may cost milliseconds the first time a virtual machine's
-// memory is used) falls outside the frame of a change.
+// memory is used) falls outside the frame of a change. The helper is a task
+// of the program's runner; a runner of zero helpers does that work inline.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "physics/bigPages.h"
+#include "physics/taskRunner.h"
 
 namespace tumbla {
 
@@ -50,7 +50,7 @@ public:
     // much; a small figure's history does not hold a region of 2 MB.
     std::size_t regionsFrom = std::size_t{4} << 20;
 
-    blockStore() = default;
+    explicit blockStore(taskRunner& tasks = inlineTasks()) : tasks(tasks) {}
     blockStore(const blockStore&) = delete;
     blockStore& operator=(const blockStore&) = delete;
     ~blockStore();
@@ -64,8 +64,8 @@ public:
     // Also the most the helper may prepare from then on.
     void keepNoMoreThan(std::size_t most);
 
-    // Has the helper thread prepare regions, without waiting, until about
-    // `bytes` are kept (never more).
+    // Has a helper prepare regions, without waiting, until about `bytes`
+    // are kept (never more).
     void prepareUpTo(std::size_t bytes);
     // Waits until the helper has nothing left to prepare (for tests and
     // benchmarks).
@@ -98,10 +98,10 @@ private:
     // Regions mapped and touched ahead, none of their memory given out.
     std::vector<char*> prepared;
     std::size_t preparedWanted = 0;
-    bool preparing = false;  // the helper is mapping a region
+    bool helperQueued = false;  // a task preparing regions is queued or running
     bool stopping = false;
-    std::condition_variable helperWakes, helperIdle;
-    std::thread helper;
+    taskRunner& tasks;
+    taskGroup helping;
 };
 
 }  // namespace tumbla

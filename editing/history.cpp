@@ -29,7 +29,7 @@ void giveBlockMemory(blockStore& store, void* memory, std::size_t bytes) { store
 namespace {
 
 blockStore& storeOf(editHistory& h) {
-    if (!h.blocks) h.blocks = std::make_shared<blockStore>();
+    if (!h.blocks) h.blocks = std::make_shared<blockStore>(*h.tasks);
     return *h.blocks;
 }
 
@@ -342,7 +342,7 @@ void editorState::captureFigure(figureSnapshot& s) {
     known.structure = structureReusable(*this);
     known.linkValuesCurrent = h.linkValuesCurrent;
     known.tensionValuesCurrent = h.tensionValuesCurrent;
-    readSnapshot(*h.readers, fig, h.last, known, h.blocks, s);
+    readSnapshot(*h.readers, *h.tasks, fig, h.last, known, h.blocks, s);
     if (!known.structure) h.structureCurrent = h.linkValuesCurrent = h.tensionValuesCurrent = true;
     s.fileName = currentFileName;
     h.last = s;

@@ -94,6 +94,9 @@ public:
     bool linkValuesCurrent = false;
     bool tensionValuesCurrent = false;
 
+    // Whose helpers read a large figure's snapshot and make the block
+    // store's memory ready ahead; the program hands its runner.
+    taskRunner* tasks = &inlineTasks();
     // The memory of the blocks, shared by the blocks' deleters. Blocks are
     // made on two threads at once.
     std::shared_ptr<blockStore> blocks;

@@ -18,7 +18,7 @@
 #include <mutex>
 
 #include "editing/blockStore.h"
-#include "physics/workerPool.h"
+#include "physics/taskRunner.h"
 
 namespace tumbla {
 
@@ -359,18 +359,12 @@ private:
 
 }  // namespace
 
-// One reader a list, and the second thread.
+// One reader a list.
 struct snapshotReaders {
     listReader<ballFixed, ballValues, ball> balls;
     listReader<linkFixed, linkValues, link> links;
     listReader<tensionFixed, tensionValues, tension> tensions;
     listReader<linkFixed, linkValues, link> virtualLinks;
-    // A second thread kept for reading snapshots: waking it costs far less
-    // than starting a thread for each snapshot. It starts with the first
-    // snapshot worth two threads and sleeps at once between snapshots, which
-    // are at least a frame apart. A busy machine may wake it late: the
-    // caller then does the whole job alone and does not wait for it.
-    std::unique_ptr<workerPool> second;
 };
 
 namespace {
@@ -415,8 +409,8 @@ void restoreTensions(std::vector<tension*>& tensions, const tensionRecords& reco
 
 }  // namespace
 
-void readSnapshot(snapshotReaders& read, const figure& f, const figureSnapshot& last, const knownSince& known,
-                  const std::shared_ptr<blockStore>& counter, figureSnapshot& s) {
+void readSnapshot(snapshotReaders& read, taskRunner& tasks, const figure& f, const figureSnapshot& last,
+                  const knownSince& known, const std::shared_ptr<blockStore>& counter, figureSnapshot& s) {
     const bool structure = !known.structure;
     // Balls are read every time; links, tensions and virtual links only
     // when a change may have touched them.
@@ -441,31 +435,21 @@ void readSnapshot(snapshotReaders& read, const figure& f, const figureSnapshot& 
     const std::size_t tensionPieces = structure ? read.tensions.pieces() : 0;
     const std::size_t virtualPieces = structure ? read.virtualLinks.pieces() : 0;
     const std::size_t allPieces = ballPieces + linkPieces + tensionPieces + virtualPieces;
-    std::atomic<std::size_t> nextPiece{0};
-    auto readPieces = [&](int thread) {
-        for (std::size_t k; (k = nextPiece.fetch_add(1, std::memory_order_relaxed)) < allPieces;) {
-            if (k < ballPieces) {
-                read.balls.readPiece(k, thread);
-                continue;
-            }
-            k -= ballPieces;
-            if (k < linkPieces) {
-                read.links.readPiece(k, thread);
-                continue;
-            }
-            k -= linkPieces;
-            if (k < tensionPieces)
-                read.tensions.readPiece(k, thread);
-            else
-                read.virtualLinks.readPiece(k - tensionPieces, thread);
-        }
+    // One helper at most joins, as the readers keep scratch memory for two
+    // threads; a busy machine may wake it late, and the caller then reads
+    // every piece alone.
+    auto readPiece = [&](std::size_t k, int thread) {
+        if (k < ballPieces) return read.balls.readPiece(k, thread);
+        k -= ballPieces;
+        if (k < linkPieces) return read.links.readPiece(k, thread);
+        k -= linkPieces;
+        if (k < tensionPieces) return read.tensions.readPiece(k, thread);
+        read.virtualLinks.readPiece(k - tensionPieces, thread);
     };
-    if (twoThreads) {
-        if (!read.second) read.second = std::make_unique<workerPool>(1, 0);
-        read.second->runIfAwake(readPieces);
-    } else {
-        readPieces(0);
-    }
+    if (twoThreads)
+        tasks.forEachPiece(allPieces, 2, readPiece);
+    else
+        for (std::size_t k = 0; k < allPieces; ++k) readPiece(k, 0);
     read.balls.finish(s.balls);
     if (structure) {
         read.links.finish(s.links);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Taking snapshots of a figure and restoring a figure from one. The readers
-// keep their scratch memory and a second thread from one snapshot to the
-// next; a snapshot shares every chunk that is the same in the one before.
+// keep their scratch memory from one snapshot to the next; a snapshot shares
+// every chunk that is the same in the one before.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@
 namespace tumbla {
 
 class blockStore;
+class taskRunner;
 struct snapshotReaders;
 std::shared_ptr<snapshotReaders> makeSnapshotReaders();
 
@@ -24,9 +25,10 @@ struct knownSince {
 
 // Reads the figure into s, sharing with last every chunk that is the same;
 // with the structure known, s takes last's links, tensions and virtual
-// links without reading them. New blocks are counted in the store.
-void readSnapshot(snapshotReaders& read, const figure& f, const figureSnapshot& last, const knownSince& known,
-                  const std::shared_ptr<blockStore>& store, figureSnapshot& s);
+// links without reading them. New blocks are counted in the store. A large
+// figure's lists are read in pieces, which one helper of tasks may share.
+void readSnapshot(snapshotReaders& read, taskRunner& tasks, const figure& f, const figureSnapshot& last,
+                  const knownSince& known, const std::shared_ptr<blockStore>& store, figureSnapshot& s);
 
 // Appends the snapshot's entities to the figure's emptied master lists,
 // with their serial numbers; a record naming a missing ball is dropped.

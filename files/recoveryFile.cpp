@@ -680,23 +680,21 @@ void recoveryWriter::perform(job& j) {
 
 void recoveryWriter::start(job next) {
     current = std::move(next);
-    done = false;
-    worker = std::thread([this] {
-        perform(current);
-        done = true;
-    });
+    holding = true;
+    tasks->enqueue(writing, [this] { perform(current); });
 }
 
 bool recoveryWriter::finished(job& out) {
-    if (!worker.joinable() || !done) return false;
+    if (!holding || !writing.idle()) return false;
     return wait(out);
 }
 
 bool recoveryWriter::wait(job& out) {
-    if (!worker.joinable()) return false;
-    worker.join();
+    if (!holding) return false;
+    tasks->wait(writing);
     out = std::move(current);
     current = job{};
+    holding = false;
     return true;
 }
 

@@ -10,11 +10,9 @@
 // file is never taken for a figure.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "editing/snapshot.h"
@@ -150,9 +148,10 @@ std::vector<orphanRecovery> findOrphanRecoveries(const std::string& folder);
 // with the reason, when it cannot be renamed.
 bool adoptRecovery(const orphanRecovery& orphan, const recoveryClaim& claim, std::string& error);
 
-// One background write or removal of the recovery file at a time. The job
-// is the writer's from start until finished() hands it back, so the
-// snapshot's memory is released on the editor's thread.
+// One background write or removal of the recovery file at a time, a task
+// of the runner it is handed (inline when that has no helpers). The job is
+// the writer's from start until finished() hands it back, so the snapshot's
+// memory is released on the editor's thread.
 class recoveryWriter {
 public:
     enum class action { write, remove };
@@ -171,8 +170,11 @@ public:
     recoveryWriter& operator=(const recoveryWriter&) = delete;
     ~recoveryWriter() { wait(); }
 
-    bool busy() const { return worker.joinable(); }
-    bool ready() const { return worker.joinable() && done; }  // finished() would hand the job back
+    // The runner the jobs go to from now on; only while idle.
+    void runOn(taskRunner& runner) { tasks = &runner; }
+
+    bool busy() const { return holding; }
+    bool ready() const { return holding && writing.idle(); }  // finished() would hand the job back
     void start(job next);          // only when not busy
     bool finished(job& done);      // the job, once done; false while it runs or when idle
     bool wait(job& done);          // waits for the job in hand; false when idle
@@ -180,9 +182,10 @@ public:
 
 private:
     static void perform(job& j);
+    taskRunner* tasks = &inlineTasks();
+    taskGroup writing;
     job current;
-    std::thread worker;
-    std::atomic<bool> done{false};
+    bool holding = false;  // started, and not yet handed back
 };
 
 }  // namespace tumbla

@@ -26,8 +26,4 @@ void* mapAligned(std::size_t bytes);
 // Gives back what mapAligned gave for the same bytes.
 void unmapAligned(void* memory, std::size_t bytes);
 
-// Whether the program's operator new puts large blocks on big pages
-// (physics/largeBlocks.cpp): not under the sanitizers, which bring their own.
-bool largeBlocksOnBigPages();
-
 }  // namespace tumbla::bigPages

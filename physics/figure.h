@@ -14,6 +14,7 @@
 
 #include "physics/contactGrid.h"
 #include "physics/entities.h"
+#include "physics/taskRunner.h"
 
 namespace tumbla {
 
@@ -86,9 +87,10 @@ public:
     // jump, counting back up to 0 frame by frame before the next.
     int jumpState = 0;
 
-    // Threads of the relaxation passes; 0: TUMBLA_THREADS or the cores, at
-    // most two. Results are the same bits whatever the count.
-    int physicsThreads = 0;
+    // Whose helpers run the relaxation passes beside the caller: the
+    // program hands its runner; until then the passes run on the caller
+    // alone. Results are the same bits whatever the helpers.
+    taskRunner* tasks = &inlineTasks();
     std::unique_ptr<relaxationSolver, relaxationSolverDeleter> solver;
 
     // --- Lifetime (physics/lifetime.cpp) ---

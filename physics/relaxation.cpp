@@ -35,14 +35,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "physics/figure.h"
 #include "physics/atan2Wide.h"
 #include "physics/constraints.h"
 #include "physics/spinWait.h"
-#include "physics/workerPool.h"
+#include "physics/taskRunner.h"
 
 
 namespace tumbla {
@@ -108,7 +107,6 @@ struct part {
 struct relaxationSolver::state {
     int threads = 1;
     bool wide = false;
-    std::unique_ptr<workerPool> pool;
     spinBarrier barrier;
 
     // What the index structures were built from.
@@ -668,6 +666,9 @@ void relaxationSolver::state::store(const part& p, int cur) {
 
 // One part on each thread, meeting between the phases.
 void relaxationSolver::state::run(int index) {
+    // A runner with more helpers than the solver has parts leaves them out
+    // of the barriers.
+    if (index >= static_cast<int>(parts.size())) return;
     part& p = parts[index];
     if (!refresh(p)) stale.store(true, std::memory_order_relaxed);
     barrier.wait();
@@ -740,7 +741,6 @@ relaxationSolver::relaxationSolver(int threads) : s(std::make_unique<state>()) {
     s->threads = std::max(1, threads);
     s->wide = wideKernelsWanted();
     if (s->wide) atan2Wide::available();  // its check runs now, not in the first frame
-    if (s->threads > 1) s->pool = std::make_unique<workerPool>(s->threads - 1);
 }
 
 relaxationSolver::~relaxationSolver() = default;
@@ -763,7 +763,7 @@ void relaxationSolver::relax(figure& ed, int passes, int drawMode, double dt) {
         s->barrier.reset(static_cast<int>(s->parts.size()));
         const auto start = std::chrono::steady_clock::now();
         if (which == 1 && s->parts.size() > 1)
-            s->pool->run(&state::task, s.get());
+            ed.tasks->runTogether(&state::task, s.get());
         else
             s->runAlone();
         if (!s->stale.load(std::memory_order_relaxed)) {
@@ -782,19 +782,10 @@ void relaxationSolver::chooseLayoutEvery(int frames) {
 
 void relaxationSolverDeleter::operator()(relaxationSolver* solver) const { delete solver; }
 
-int wantedPhysicsThreads(const figure& ed) {
-    if (!threadsAvailable) return 1;  // the same bits as any other count
-    if (ed.physicsThreads > 0) return std::min(ed.physicsThreads, 8);
-    if (const char* text = std::getenv("TUMBLA_THREADS")) {
-        const int n = std::atoi(text);
-        if (n > 0) return std::min(n, 8);
-    }
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores >= 2 ? 2 : 1;
-}
+int physicsThreadsOf(const figure& ed) { return std::min(ed.tasks->helpers() + 1, mostPhysicsThreads); }
 
 relaxationSolver& relaxationSolverFor(figure& ed) {
-    const int wanted = wantedPhysicsThreads(ed);
+    const int wanted = physicsThreadsOf(ed);
     if (!ed.solver || ed.solver->threads() != wanted) ed.solver.reset(new relaxationSolver(wanted));
     return *ed.solver;
 }

@@ -117,10 +117,11 @@ double tensionErrorOf(double angle1, double angle2, double restAngle);
 
 }  // namespace relaxationKernels
 
-// The figure's solver, made (again) when the wanted thread count changes:
-// figure::physicsThreads when above 0, else the environment variable
-// TUMBLA_THREADS, else the machine's cores, at most two.
+// The figure's solver, made (again) when its thread count changes: one
+// for each helper of the figure's task runner and one for the caller, at
+// most mostPhysicsThreads.
+constexpr int mostPhysicsThreads = 8;
 relaxationSolver& relaxationSolverFor(figure& ed);
-int wantedPhysicsThreads(const figure& ed);
+int physicsThreadsOf(const figure& ed);
 
 }  // namespace tumbla

@@ -104,7 +104,7 @@ void playRecord::begin(const figure& live, figureSnapshot now, const viewState& 
     const std::size_t slots = std::max<std::size_t>(byteLimit / ringShare / motionBytes(), 4);
     keyEvery = static_cast<int>(std::clamp<std::size_t>((slots - 2) / 2, 1, widestKeySpacing));
     ring.resize(2 * static_cast<std::size_t>(keyEvery) + 2);
-    replay.physicsThreads = live.physicsThreads;
+    replay.tasks = live.tasks;  // the rewind steps on the live figure's helpers
     frameMotion motion;
     readMotion(live, motion);
     motion.view = view;

@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Sets up, builds and runs every test: unit and scenario tests, the install
 # and package tests, the window tests under Xvfb, the unit and scenario
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# figure-reader fuzzer for a short bounded time (built in the same sanitizer
-# tree); and the WebAssembly build's tests under Node.
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# tests that use threads under ThreadSanitizer, the figure-reader fuzzer for a
+# short bounded time (built in the same sanitizer tree), and the WebAssembly
+# build's tests under Node.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -54,6 +55,22 @@ CC=clang CXX=clang++ "$root/scripts/build.sh" build-sanitize -DTUMBLA_SANITIZE=O
   -DTUMBLA_WITH_SDL=OFF -DTUMBLA_WITH_BENCH=OFF
 phase "unit and scenario tests under the sanitizers"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2)
+# The tests whose work crosses threads: the task runner and its pool, the
+# physics on helpers, the history's snapshots and block store, the rewind
+# record, the recovery writer and snapshots written on another thread. A
+# race ends the test as a failure. The jelly grids and the samples played
+# whole are left out: under the sanitizer they take minutes each, and their
+# threads are those of the physics tests here. About a minute and a half on
+# two cores.
+threaded='^(taskRunner|workerPool|threadChoice|physicsStep|physicsDeterminism|physicsScenario|'
+threaded+='helpers/physicsExactness|scalarKernels/physicsExactness|physicsExactness|blockMemory|boundedHistory|'
+threaded+='historyParts|historyRandom|undoRedo|rewind|playback|recovery|recoveryWriter)\.|^figures/sampleFigure\.snapshotWrites'
+phase "ThreadSanitizer build"
+CC=clang CXX=clang++ "$root/scripts/build.sh" build-tsan -DTUMBLA_TSAN=ON \
+  -DTUMBLA_WITH_SDL=OFF -DTUMBLA_WITH_BENCH=OFF
+phase "tests that use threads under ThreadSanitizer"
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --output-on-failure -j2 -R "$threaded")
 phase "fuzzing the figure reader"
 bash "$root/scripts/fuzz.sh" 30 "$root/build-sanitize"
 phase "done"

@@ -19,6 +19,7 @@
 #include "tests/support/editorFigures.h"
 #include "tests/support/figures.h"
 #include "tests/unit/files_testing.h"
+#include "app/taskThreads.h"
 
 namespace tumbla::fixtures {
 namespace {
@@ -834,6 +835,48 @@ TEST_F(recovery, aRunningProgramsWorkIsLeftAloneUntilItEnds) {
         if (file != next.editor.recovery.path()) found.insert(ballsIn(file));
     EXPECT_EQ(found, (std::multiset<std::size_t>{1, 2}));
     next.quit();
+}
+
+// The writer hands its jobs to the runner it is given: inline with no
+// helper (the job is done before start returns), on a background thread
+// with one. Either way the same bytes reach the file, and a removal leaves
+// nothing behind.
+TEST(recoveryWriter, writesTheSameBytesInlineAndOnAHelper) {
+    headlessPlatform io;
+    editorState ed(io);
+    buildTwoBalls(ed);
+    scratchFolder folder;
+    std::string written[2];
+    for (int helpers : {0, 1}) {
+        SCOPED_TRACE(std::to_string(helpers) + " helpers");
+        taskThreads tasks(helpers);
+        recoveryWriter writer;
+        writer.runOn(tasks);
+        recoveryWriter::job job;
+        ed.captureFigure(job.figure);
+        job.session.fileName = "two balls";
+        job.path = folder / ("work-" + std::to_string(helpers));
+        writer.start(std::move(job));
+        EXPECT_TRUE(writer.busy());
+        if (helpers == 0) {
+            EXPECT_TRUE(writer.ready());
+        }
+        recoveryWriter::job done;
+        ASSERT_TRUE(writer.wait(done));
+        EXPECT_TRUE(done.ok) << done.error;
+        EXPECT_FALSE(writer.busy());
+        written[helpers] = slurp(done.path);
+
+        recoveryWriter::job removal;
+        removal.what = recoveryWriter::action::remove;
+        removal.path = done.path;
+        writer.start(std::move(removal));
+        while (!writer.finished(done)) std::this_thread::yield();
+        EXPECT_TRUE(done.ok) << done.error;
+        EXPECT_FALSE(std::filesystem::exists(done.path));
+    }
+    EXPECT_FALSE(written[0].empty());
+    EXPECT_EQ(written[0], written[1]);
 }
 
 }  // namespace

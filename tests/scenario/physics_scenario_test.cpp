@@ -13,6 +13,7 @@
 #include "physics/relaxation.h"
 #include "platform/headless/headlessPlatform.h"
 #include "tests/support/editorFigures.h"
+#include "tests/support/taskHelpers.h"
 #include "tools/runner.h"
 
 using namespace tumbla;
@@ -332,20 +333,20 @@ double worstStretch(const figure& fig) {
 }
 
 // A fixed scene driven through the physics steps of the frame for hundreds
-// of frames hashes to a committed value, with one thread, with two, and
-// with the solver changing between one and two from frame to frame.
+// of frames hashes to a committed value with no helper thread, with one and
+// with two, and with the solver changing between the caller alone and all
+// threads from frame to frame.
 // The value changed when a ball's tension pushes came to be eased at the
 // load limit: the grid lands on the floor in Play mode with its worst link
 // off its rest length by 0.69 of it, and its 40 Draw frames then took that
 // to 1.79; now they leave it as they found it (0.68).
 TEST(physicsDeterminism, committedHash) {
     struct run {
-        int threads, layoutEvery;
+        int helpers, layoutEvery;
     };
-    for (run r : {run{1, 0}, run{2, 0}, run{2, 1}}) {
-        const int threads = r.threads;
+    for (run r : {run{0, 0}, run{1, 0}, run{1, 1}, run{2, 0}, run{2, 1}}) {
         scene s(figureMode::play);
-        s.ed.fig.physicsThreads = threads;
+        s.ed.fig.tasks = &runnerWithHelpers(r.helpers);
         relaxationSolverFor(s.ed.fig).chooseLayoutEvery(r.layoutEvery);
         ball* m = s.mainBall(400, 200);
         figures::gridSpec g;
@@ -386,7 +387,7 @@ TEST(physicsDeterminism, committedHash) {
         }
         EXPECT_LE(worstBefore[1], worstBefore[0]) << "the Draw frames tore the grid further";
         EXPECT_EQ(s.ed.fig.allBalls.size(), 186u);
-        EXPECT_EQ(figures::stateHash(s.ed), 749949894878025554u) << threads << " " << r.layoutEvery;
+        EXPECT_EQ(figures::stateHash(s.ed), 749949894878025554u) << r.helpers << " helpers, layout every " << r.layoutEvery;
     }
 }
 

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/editorState.h"
+#include "app/taskThreads.h"
 #include "editing/blockStore.h"
 #include "platform/headless/headlessPlatform.h"
 #include "tests/support/editorFigures.h"
@@ -76,29 +78,34 @@ TEST(blockMemory, aLargeFiguresBlocksComeFromRegionsThatGoBackWhenUnused) {
     EXPECT_EQ(store.keptBytes, 0u);
 }
 
+// Inline (no helper) or on a helper of the runner, the same regions.
 TEST(blockMemory, regionsArePreparedAheadUpToTheAmountAskedAndFreedWithTheRest) {
-    blockStore store;
-    store.keepAtMost = store.regionsFrom;
-    store.prepareUpTo(3 * region + region / 2);
-    store.waitForPrepared();
-    EXPECT_EQ(store.regionCount(), 3u);
-    EXPECT_EQ(store.keptBytes, 3 * region);
-    // Blocks are taken from the prepared regions, not from new ones.
-    void* block = store.take(blockStore::largestRegionBlock);
-    std::memset(block, 1, blockStore::largestRegionBlock);
-    EXPECT_EQ(store.regionCount(), 3u);
-    // Asked for less, the helper prepares nothing more, and unused regions go.
-    store.keepNoMoreThan(0);
-    store.prepareUpTo(0);
-    store.waitForPrepared();
-    EXPECT_EQ(store.regionCount(), 1u);
-    store.give(block, blockStore::largestRegionBlock);
-    // A small figure's store prepares nothing.
-    store.keepAtMost = store.regionsFrom - 1;
-    store.keepNoMoreThan(0);
-    store.prepareUpTo(4 * region);
-    store.waitForPrepared();
-    EXPECT_EQ(store.regionCount(), 0u);
+    for (int helpers : {0, 1}) {
+        SCOPED_TRACE(std::to_string(helpers) + " helpers");
+        taskThreads tasks(helpers);
+        blockStore store(tasks);
+        store.keepAtMost = store.regionsFrom;
+        store.prepareUpTo(3 * region + region / 2);
+        store.waitForPrepared();
+        EXPECT_EQ(store.regionCount(), 3u);
+        EXPECT_EQ(store.keptBytes, 3 * region);
+        // Blocks are taken from the prepared regions, not from new ones.
+        void* block = store.take(blockStore::largestRegionBlock);
+        std::memset(block, 1, blockStore::largestRegionBlock);
+        EXPECT_EQ(store.regionCount(), 3u);
+        // Asked for less, the helper prepares nothing more, and unused regions go.
+        store.keepNoMoreThan(0);
+        store.prepareUpTo(0);
+        store.waitForPrepared();
+        EXPECT_EQ(store.regionCount(), 1u);
+        store.give(block, blockStore::largestRegionBlock);
+        // A small figure's store prepares nothing.
+        store.keepAtMost = store.regionsFrom - 1;
+        store.keepNoMoreThan(0);
+        store.prepareUpTo(4 * region);
+        store.waitForPrepared();
+        EXPECT_EQ(store.regionCount(), 0u);
+    }
 }
 
 // A history whose every step is stored in regions, under a bound of a few

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "physics/arcTangent.h"
@@ -14,6 +15,7 @@
 #include "physics/geometry.h"
 #include "physics/relaxation.h"
 #include "tests/support/figures.h"
+#include "tests/support/taskHelpers.h"
 
 using namespace tumbla;
 
@@ -392,15 +394,22 @@ struct scene {
     }
 };
 
-// The parameter is the thread count; a negative count also turns off the
-// four-wide kernels, so the scalar ones are checked where both exist.
-class physicsExactness : public ::testing::TestWithParam<int> {};
+// The parameter is the number of helpers beside the caller, and whether the
+// four-wide kernels are used, so the scalar ones are checked where both exist.
+struct helpersAndKernels {
+    int helpers;
+    bool wide;
+};
+void PrintTo(const helpersAndKernels& p, std::ostream* out) {
+    *out << p.helpers << " helpers, " << (p.wide ? "wide" : "scalar") << " kernels";
+}
+class physicsExactness : public ::testing::TestWithParam<helpersAndKernels> {};
 
 TEST_P(physicsExactness, frameMatchesTheWrittenFormulasToTheBit) {
     scene s;
     figure& ed = s.fig;
-    ed.physicsThreads = std::abs(GetParam());
-    relaxationSolverFor(ed).useWideKernels(GetParam() > 0);
+    ed.tasks = &runnerWithHelpers(GetParam().helpers);
+    relaxationSolverFor(ed).useWideKernels(GetParam().wide);
     relaxationSolverFor(ed).chooseLayoutEvery(0);  // all threads in every frame
     buildScene(ed);
     refWorld w = copyBalls(ed);
@@ -426,8 +435,12 @@ TEST_P(physicsExactness, frameMatchesTheWrittenFormulasToTheBit) {
     EXPECT_EQ(ed.jumpState, -5);  // the jump was taken
 }
 
-INSTANTIATE_TEST_SUITE_P(threads, physicsExactness, ::testing::Values(1, 2));
-INSTANTIATE_TEST_SUITE_P(scalarKernels, physicsExactness, ::testing::Values(-1, -2));
+INSTANTIATE_TEST_SUITE_P(helpers, physicsExactness,
+                         ::testing::Values(helpersAndKernels{0, true}, helpersAndKernels{1, true},
+                                           helpersAndKernels{2, true}));
+INSTANTIATE_TEST_SUITE_P(scalarKernels, physicsExactness,
+                         ::testing::Values(helpersAndKernels{0, false}, helpersAndKernels{1, false},
+                                           helpersAndKernels{2, false}));
 
 // The single-pass methods give the same bits as the transcription too.
 TEST(physicsExactness, singlePassesMatch) {
@@ -450,8 +463,8 @@ TEST(physicsExactness, singlePassesMatch) {
     }
 }
 
-void useKernels(figure& ed, int threads, bool wide) {
-    ed.physicsThreads = threads;
+void useKernels(figure& ed, int helpers, bool wide) {
+    ed.tasks = &runnerWithHelpers(helpers);
     relaxationSolverFor(ed).useWideKernels(wide);
     relaxationSolverFor(ed).chooseLayoutEvery(0);
 }
@@ -468,12 +481,12 @@ void stepPlayThenDraw(scene& s) {
 // Rest angles far outside a turn take the kernels' slow way to the angle
 // error; the four-wide and the scalar kernels still agree to the bit.
 TEST(physicsExactness, wideAndScalarKernelsAgreeOnOddRestAngles) {
-    for (int threads : {1, 2}) {
+    for (int helpers : {0, 1}) {
         std::uint64_t hash[2] = {0, 0};
         for (int wide : {0, 1}) {
             scene s;
             figure& ed = s.fig;
-            useKernels(ed, threads, wide != 0);
+            useKernels(ed, helpers, wide != 0);
             buildScene(ed);
             ed.allTensions[7]->restAngle = 1000.0;
             ed.allTensions[12]->restAngle = -725.0;
@@ -481,7 +494,7 @@ TEST(physicsExactness, wideAndScalarKernelsAgreeOnOddRestAngles) {
             stepPlayThenDraw(s);
             hash[wide] = figures::stateHash(ed);
         }
-        EXPECT_EQ(hash[0], hash[1]) << threads;
+        EXPECT_EQ(hash[0], hash[1]) << helpers << " helpers";
     }
 }
 
@@ -509,12 +522,12 @@ TEST(physicsExactness, wideAndScalarKernelsAgreeOnLevelAndCoincidentArms) {
         {"an infinite ball", [](figure& ed) { ed.allBalls[20]->y = INFINITY; }},
     };
     for (const oddFigure& odd : figuresToTry)
-        for (int threads : {1, 2}) {
+        for (int helpers : {0, 1}) {
             std::vector<double> values[2];
             for (int wide : {0, 1}) {
                 scene s;
                 figure& ed = s.fig;
-                useKernels(ed, threads, wide != 0);
+                useKernels(ed, helpers, wide != 0);
                 figures::addBall(ed, 300, 300, 20);
                 figures::gridSpec g;
                 g.rows = g.columns = 12;
@@ -530,7 +543,7 @@ TEST(physicsExactness, wideAndScalarKernelsAgreeOnLevelAndCoincidentArms) {
             for (std::size_t i = 0; i < values[0].size(); ++i) {
                 const double a = values[0][i], b = values[1][i];
                 ASSERT_TRUE(sameBits(a, b) || (std::isnan(a) && std::isnan(b)))
-                    << odd.name << ", " << threads << " threads, ball " << i / 4 << ": " << a << " " << b;
+                    << odd.name << ", " << helpers << " helpers, ball " << i / 4 << ": " << a << " " << b;
             }
         }
 }

@@ -11,6 +11,7 @@
 #include "physics/figure.h"
 #include "physics/relaxation.h"
 #include "tests/support/figures.h"
+#include "tests/support/taskHelpers.h"
 
 using namespace tumbla;
 
@@ -160,11 +161,11 @@ struct hubFigure : fixture {
 // under that limit and move as the sum says.
 TEST(physicsStep, aHubOfManySpokesKeepsItsShape) {
     for (int spokes : {20, 60, 1000})
-        for (int threads : {1, 2}) {
+        for (int helpers : {0, 1}) {
             hubFigure f(spokes, static_cast<unsigned>(spokes));
-            f.fig.physicsThreads = threads;
+            f.fig.tasks = &runnerWithHelpers(helpers);
             for (int frame = 0; frame < 600; ++frame) f.step();
-            EXPECT_LT(f.worstStretch(), 1e-9) << spokes << " spokes, " << threads << " threads";
+            EXPECT_LT(f.worstStretch(), 1e-9) << spokes << " spokes, " << helpers << " helpers";
         }
 
     hubFigure f(60, 7);
@@ -175,19 +176,19 @@ TEST(physicsStep, aHubOfManySpokesKeepsItsShape) {
     EXPECT_LT(f.hub->x, 1.0);
 }
 
-// The eased hub moves the same to the bit on one thread or two, with the
-// four-wide kernels or without, and in the plain single pass.
+// The eased hub moves the same to the bit on no helper, one or two, with
+// the four-wide kernels or without, and in the plain single pass.
 TEST(physicsStep, anEasedHubMovesAlikeInEveryForm) {
     std::uint64_t first = 0;
-    for (int form = 0; form < 5; ++form) {
+    for (int form = 0; form < 7; ++form) {
         hubFigure f(300, 3, true);  // enough links to be split between threads
-        f.fig.physicsThreads = form < 2 ? 1 : 2;
+        f.fig.tasks = &runnerWithHelpers(form / 2);
         relaxationSolverFor(f.fig).useWideKernels(form % 2 == 0);
         relaxationSolverFor(f.fig).chooseLayoutEvery(0);
         f.step();
         f.hub->x = 3.0, f.hub->y = 348.0;
         f.fig.updateEffectiveMasses(nullptr);
-        if (form == 4) {
+        if (form == 6) {
             f.fig.applyTensions(1, 1.0);
             f.fig.applyLinks();
         } else {

@@ -40,21 +40,7 @@ public:
     // index take whatever work the others have not.
     void runIfAwake(void (*task)(void*, int), void* context);
 
-    template <typename Job>
-    void run(Job& job) {
-        run(&callJob<Job>, &job);
-    }
-    template <typename Job>
-    void runIfAwake(Job& job) {
-        runIfAwake(&callJob<Job>, &job);
-    }
-
 private:
-    template <typename Job>
-    static void callJob(void* job, int index) {
-        (*static_cast<Job*>(job))(index);
-    }
-
     // A job's generation counts up in steps of two; the low bit says that
     // every helper takes part.
     static constexpr unsigned everyone = 1;

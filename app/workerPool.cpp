@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "physics/workerPool.h"
+#include "app/workerPool.h"
 
 #include "physics/spinWait.h"
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "physics/bigPages.h"
+#include "app/largeBlocks.h"
 
 namespace {
 
-using tumbla::bigPages::largeBlocksOnBigPages;
+using tumbla::largeBlocksOnBigPages;
 
 struct mappingUse {
     bool mapped = false;

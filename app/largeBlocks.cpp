@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Large blocks of memory on big pages, for the whole program.
+// Large blocks of memory on big pages, for the whole program: the program's
+// own replacement of operator new, which a library must not impose on
+// whoever links it.
 //
 // The lists a frame walks over a large figure (its balls, links and
 // tensions, the active lists, the solver's arrays, the rewind record) are
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "app/largeBlocks.h"
 #include "physics/bigPages.h"
 
 #if defined(__has_feature)
@@ -80,7 +83,7 @@ void release(void* p) {
 
 }  // namespace
 
-bool tumbla::bigPages::largeBlocksOnBigPages() { return true; }
+bool tumbla::largeBlocksOnBigPages() { return true; }
 
 void* operator new(std::size_t size) {
     if (void* p = allocate(size)) return p;
@@ -98,6 +101,6 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 #else
 
-bool tumbla::bigPages::largeBlocksOnBigPages() { return false; }
+bool tumbla::largeBlocksOnBigPages() { return false; }
 
 #endif
