@@ -53,13 +53,14 @@ struct motionInput {
 
 struct stepInput;
 
-// The application's part in the middle of a step. The editor acts between
-// the stages of its figure's step (it looks at what is simulated, then its
-// tools edit the figure and a ball may be grabbed), and what it does there
-// decides the rest: the active set must be this frame's before its tools
-// look at it, and the masses must be weighed before a grab, so the editor
-// cannot act wholly before or after the step. Each hook may change the
-// parts of the input the step has not used yet.
+// The application's part in the middle of a step. An application that
+// looks at what is simulated, edits the figure or takes hold of a ball in
+// its frame does so between the stages: after the active set is this
+// step's (what it edits joins the simulation with the next step) and the
+// masses are weighed (a ball taken hold of weighs as pinned from the next
+// step on), yet before anything moves; so it can act neither wholly before
+// the step nor wholly after it. Each hook may change the parts of the
+// input the step has not used yet.
 class stepHooks {
 public:
     // The active set is this step's, the retired entities nothing names

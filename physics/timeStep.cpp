@@ -172,9 +172,10 @@ bool figure::heldBallAtTarget(const motionInput& in) {
            (held->x == in.targetX && held->y == in.targetY && held->vx == 0.0 && held->vy == 0.0);
 }
 
-// The editor's frame and the rewind's replay both step through here, so a
-// replayed frame is the frame the editor took. The input is copied: the
-// hooks fill in what the application decides between the stages.
+// Every frame of a figure steps through here, whoever takes it, so a frame
+// taken again from the same figure and input gives the same bits. The input
+// is copied: the hooks fill in what the application decides between the
+// stages.
 void figure::step(const stepInput& start) {
     stepInput in = start;
     activateBodies(in.activeView);
