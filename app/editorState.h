@@ -152,7 +152,13 @@ public:
     // kept for the frame's pollQuit.
     bool quitPending = false;
     void frameLoop();
-    bool runFrame();  // one frame, steps 1 to 26; true when Escape is down after it
+    bool runFrame();  // one frame; true when Escape is down after it
+    // The frame's own work in the middle of its figure's step: what the
+    // pointer is over and where the view goes, once the step has this
+    // frame's active set; then the toolbar, the keys and the tools, once the
+    // balls fallen out of the world are gone and before the figure moves.
+    void lookAtFigure();
+    void editFigure();
     bool escapeQuits();
     bool closeWhatEscapeCloses();  // the help, a value field: true when Escape closed one
     void updateTitle();
@@ -212,11 +218,22 @@ public:
     // --- The figure's frame (app/figureFrame.cpp) ---
     ball* newBall();  // construction defaults, random position and colour drawn in record order
     link* newLink();  // construction defaults, random colour
+    // What the editor does in the middle of its figure's step (stepHooks):
+    // the frame's lookAtFigure and editFigure, or a test's own.
+    struct stepParts {
+        virtual ~stepParts() = default;
+        virtual void look(editorState&) {}  // the active set is this frame's; no ball has gone yet
+        virtual void edit(editorState&) {}  // the fallen balls are gone; the figure moves next
+    };
+    // One step of the figure (figure::step) with what the editor names,
+    // holds and steers, and `between` in its middle.
+    void stepFigure(stepParts& between);
+    // Again after an edit within the frame: the figure's step stages
+    // (figure::step) that the edit made stale.
     void activateBodies();         // what the view shows is what the figure simulates
     void collectGarbage();         // keeps what the editor still names
     void updateEffectiveMasses();  // the held ball counts as pinned
     int placeInFigure(const ball* b) const;  // in the figure's list, -1 if not there
-    void removeStrayBalls();
     // Of these balls, how many the next frame removes as fallen out of the
     // world, and where they fell, for the status line: "below the floor"
     // (Draw mode shows it) or, past the world's edges, "out of the world".
@@ -226,9 +243,8 @@ public:
     };
     fallenBalls fallenOutOf(const std::vector<ball*>& balls) const;
     void clearScene();             // "New Level": an empty figure, view and settings as at start
-    stepInput frameInput();        // what this frame hands the figure
-    void applyMainBallRules();
-    void physicsStep();
+    motionInput frameInput();      // what moves the figure in this frame's step
+    void takeStepState(stepInput& in);  // the editor's mode, pause and frameInput as they are now
 
     // --- Draw-mode tools (editing/, one file each) ---
     void handleEditKeys();    // editKeys.cpp: Control + A R D N B over what is visible, P
@@ -343,10 +359,9 @@ public:
     playbackState playback;
     void handlePlaybackKeys();       // Tab or Pause, ".", ","
     bool playHoldsStill() const;     // Play mode, and this frame's step does not run
-    void moveHeldBallWhilePaused();  // a grabbed ball still follows the pointer
     void rewindOneFrame();           // the run's frame before the one shown
     void beginPlayRecord();
-    void notePlayStep(const stepInput& in);
+    void notePlayStep(const motionInput& in);
     void recordPlayFrame();          // after the frame: its step, or a change made otherwise
     viewState currentView() const;
 
@@ -385,6 +400,7 @@ private:
     // What the editor names, gathered for the garbage collection; reused.
     std::vector<ball*> namedBalls;
     std::vector<link*> namedLinks;
+    void gatherNamed();
 };
 
 }  // namespace tumbla

@@ -24,18 +24,78 @@ link* editorState::newLink() {
     return l;
 }
 
+namespace {
+
+// The editor in the middle of its figure's step: its own work there, and
+// after each part the input as the editor then has it (a tool may change
+// the mode, an undo the main ball, a grab the held ball).
+class editorStepHooks final : public stepHooks {
+public:
+    editorStepHooks(editorState& e, editorState::stepParts& between) : e(e), between(between) {}
+
+    void simulatedSetReady(stepInput& in) override {
+        between.look(e);
+        e.takeStepState(in);
+    }
+    void beforeMotion(stepInput& in, std::size_t removed) override {
+        if (removed > 0) e.noteMotion();
+        between.edit(e);
+        e.takeStepState(in);
+        taken = in;
+    }
+    void beforeHeldBallCarried(const stepInput&) override {
+        e.noteBallChange();  // joins the run's undo step
+    }
+
+    stepInput taken;  // as the motion took it
+
+private:
+    editorState& e;
+    editorState::stepParts& between;
+};
+
+}  // namespace
+
+void editorState::stepFigure(stepParts& between) {
+    gatherNamed();
+    stepInput in;
+    in.activeView = visibleWorld();
+    in.namedBalls = namedBalls;
+    in.namedLinks = namedLinks;
+    in.heldAtStart = heldBall;
+    takeStepState(in);
+    playback.pending.activeView = in.activeView;
+    playback.pending.heldAtMasses = placeInFigure(heldBall);
+    editorStepHooks hooks(*this, between);
+    in.hooks = &hooks;
+    fig.step(in);
+    if (hooks.taken.holdStill) return;
+    const motionInput& moved = hooks.taken.motion;
+    if (moved.mode == figureMode::play) notePlayStep(moved);
+    if (moved.mode == figureMode::play && !fig.allBalls.empty()) noteMotion();
+}
+
+void editorState::takeStepState(stepInput& in) {
+    in.holdStill = playHoldsStill();
+    in.motion = frameInput();
+}
+
 void editorState::activateBodies() {
     fig.activateBodies(visibleWorld());
     playback.pending.activeView = visibleWorld();
 }
 
-void editorState::collectGarbage() {
+void editorState::gatherNamed() {
     namedBalls.clear();
     namedLinks.clear();
     namedBalls.insert(namedBalls.end(), {mainBall, heldBall, linkEnds[0], linkEnds[1]});
     picked.forgetRemoved();
     picked.addNamed(namedBalls, namedLinks);
     drag.addNamed(namedBalls, namedLinks);
+}
+
+void editorState::collectGarbage() {
+    gatherNamed();
     fig.collectGarbage(namedBalls, namedLinks);
 }
 
@@ -48,15 +108,6 @@ int editorState::placeInFigure(const ball* b) const {
     if (!b) return -1;
     const auto found = std::find(fig.allBalls.begin(), fig.allBalls.end(), b);
     return found == fig.allBalls.end() ? -1 : static_cast<int>(found - fig.allBalls.begin());
-}
-
-void editorState::removeStrayBalls() {
-    // A paused run holds still: what fell out of the world in the last step
-    // goes when the next step begins, as it would have.
-    if (playHoldsStill()) return;
-    const std::size_t before = fig.allBalls.size();
-    fig.removeStrayBalls(mainBall);
-    if (fig.allBalls.size() != before) noteMotion();
 }
 
 editorState::fallenBalls editorState::fallenOutOf(const std::vector<ball*>& balls) const {
@@ -86,8 +137,8 @@ void editorState::clearScene() {
     currentFileName = "";
 }
 
-stepInput editorState::frameInput() {
-    stepInput in;
+motionInput editorState::frameInput() {
+    motionInput in;
     in.mode = mode;
     in.timeStep = timeStep;
     in.heldBall = heldBall;
@@ -106,28 +157,6 @@ stepInput editorState::frameInput() {
     in.view.top = viewTop;
     in.view.bottom = viewBottom;
     return in;
-}
-
-void editorState::applyMainBallRules() {
-    // A paused frame takes no step, so neither the arrows nor Space act;
-    // but an edit made while paused must not leave the main ball as no
-    // running frame could (a save would write it so).
-    if (playHoldsStill()) {
-        if (mainBall) fig.keepMainBallAsItIs(*mainBall);
-        return;
-    }
-    fig.applyMainBallRules(frameInput());
-}
-
-void editorState::physicsStep() {
-    if (playHoldsStill()) {
-        moveHeldBallWhilePaused();
-        return;
-    }
-    const stepInput in = frameInput();
-    fig.physicsStep(in);
-    if (mode == figureMode::play) notePlayStep(in);
-    if (mode == figureMode::play && !fig.allBalls.empty()) noteMotion();
 }
 
 }  // namespace tumbla

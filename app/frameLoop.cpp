@@ -6,6 +6,15 @@
 
 namespace tumbla {
 
+namespace {
+
+struct frameParts final : editorState::stepParts {
+    void look(editorState& e) override { e.lookAtFigure(); }
+    void edit(editorState& e) override { e.editFigure(); }
+};
+
+}  // namespace
+
 void editorState::frameLoop() {
     drawAreaWidth = 780.0;
     while (!runFrame()) {
@@ -23,25 +32,9 @@ bool editorState::runFrame() {
     mainBall = fig.allBalls.empty() ? nullptr : fig.allBalls.front();
     handleEditKeys();
     handlePlaybackKeys();
-    activateBodies();
-    collectGarbage();
     updateTimeStep();
-    updateEffectiveMasses();
-    if (mode == figureMode::draw) updateHover();
-    enforceDrawWhenEmpty();
-    updateView();
-    removeStrayBalls();
-    drawBackgroundGrid(static_cast<int>(mode) + 1);
-    handleToolbarCommands();
-    animatePalette();
-    handleSelectionKeys();
-    if (mode == figureMode::draw) selectWithShift();
-    if (mode == figureMode::draw) moveBalls();
-    if (mode == figureMode::draw) placeBall();
-    if (mode == figureMode::draw) updateLinkTool();
-    grabBall();
-    applyMainBallRules();
-    physicsStep();
+    frameParts parts;
+    stepFigure(parts);
     drawFigure();
     if (mode == figureMode::draw)
         for (link* l : fig.virtualLinks) drawLink(*l);
@@ -58,6 +51,27 @@ bool editorState::runFrame() {
     recordPlayFrame();
     keepUnsavedWork();
     return escapeQuits();
+}
+
+// The frame's own work sits in the middle of the figure's step: the
+// pointer looks at this frame's active set before any ball falls out of
+// the world, and the tools edit and grab after, before the figure moves.
+void editorState::lookAtFigure() {
+    if (mode == figureMode::draw) updateHover();
+    enforceDrawWhenEmpty();
+    updateView();
+}
+
+void editorState::editFigure() {
+    drawBackgroundGrid(static_cast<int>(mode) + 1);
+    handleToolbarCommands();
+    animatePalette();
+    handleSelectionKeys();
+    if (mode == figureMode::draw) selectWithShift();
+    if (mode == figureMode::draw) moveBalls();
+    if (mode == figureMode::draw) placeBall();
+    if (mode == figureMode::draw) updateLinkTool();
+    grabBall();
 }
 
 bool editorState::escapeQuits() {

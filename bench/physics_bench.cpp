@@ -108,7 +108,7 @@ void physicsFrame(benchmark::State& state) {
         ed.collectGarbage();
         ed.updateEffectiveMasses();
         ed.updateView();
-        ed.physicsStep();
+        ed.fig.physicsStep(ed.frameInput());
     });
 }
 BENCHMARK(physicsFrame)->Apply(gridsAndThreads);
@@ -126,7 +126,7 @@ const namedStep wholeFigureSteps[] = {
     {"updateEffectiveMasses", [](editorState& ed) { ed.updateEffectiveMasses(); }},
     {"collisionPasses", [](editorState& ed) { ed.fig.collisionPasses(ed.frameInput()); }},
     {"drawFigure", [](editorState& ed) { ed.drawFigure(); }},
-    {"removeStrayBalls", [](editorState& ed) { ed.removeStrayBalls(); }},
+    {"removeStrayBalls", [](editorState& ed) { ed.fig.removeStrayBalls(ed.mainBall); }},
 };
 void wholeFigureStep(benchmark::State& state) {
     const namedStep& step = wholeFigureSteps[state.range(0)];
@@ -163,7 +163,7 @@ void solverPasses(benchmark::State& state) {
     editorState& ed = w->ed;
     ed.activateBodies();
     ed.updateEffectiveMasses();
-    for (auto _ : state) ed.physicsStep();
+    for (auto _ : state) ed.fig.physicsStep(ed.frameInput());
 }
 BENCHMARK(solverPasses)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", least);
 

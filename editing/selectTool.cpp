@@ -48,7 +48,7 @@ void editorState::selectWithShift() {
         const double x1 = pointerWorldX();
         const double y1 = pointerWorldY();
         auto within = [&](const ball* b) {
-            return b->active != 0 && inside(b->x, drag.pressWorldX, x1) && inside(b->y, drag.pressWorldY, y1);
+            return b->active && inside(b->x, drag.pressWorldX, x1) && inside(b->y, drag.pressWorldY, y1);
         };
         std::vector<ball*> balls;
         std::vector<link*> links;

@@ -14,7 +14,7 @@ void figure::activateBodies(const worldRect& view) {
     activeLinks.clear();
     activeBodies.clear();
     activeBodyPairs.clear();
-    for (ball* b : allBalls) b->active = 0;
+    for (ball* b : allBalls) b->active = false;
 
     for (body* bd : bodies) {
         bd->active = false;
@@ -39,13 +39,13 @@ void figure::activateBodies(const worldRect& view) {
         for (ball* b : bd->balls) {
             // A ball removed without a regroup after it must not come back.
             if (b->dead) continue;
-            b->active = 1;
+            b->active = true;
             activeBalls.push_back(b);
         }
     for (link* l : allLinks)
-        if (l->ballA->active != 0) activeLinks.push_back(l);
+        if (l->ballA->active) activeLinks.push_back(l);
     for (tension* t : allTensions)
-        if (t->ballA->active != 0) activeTensions.push_back(t);
+        if (t->ballA->active) activeTensions.push_back(t);
 }
 
 }  // namespace tumbla

@@ -139,7 +139,7 @@ void figure::collideBalls(ball* p, ball* q, const ball* mainBall) {
     p->vy -= (ny * restitution * 2.0 * mQ) / (mP + mQ);
 }
 
-void figure::recentreMainBall(const stepInput& in) {
+void figure::recentreMainBall(const motionInput& in) {
     ball* b = in.mainBall;
     if (!b) return;
     const worldRect& v = in.view;
@@ -152,7 +152,7 @@ void figure::recentreMainBall(const stepInput& in) {
     }
 }
 
-void figure::collisionPasses(const stepInput& in) {
+void figure::collisionPasses(const motionInput& in) {
     ball* const mainBall = in.mainBall;
     if (mainBall) {
         if (in.mode == figureMode::play) recentreMainBall(in);

@@ -30,7 +30,7 @@ std::uint64_t& tensionsMade();
 struct ball {
     int rolls = 0;
     tumbla::body* body = nullptr;
-    int active = 0;
+    bool active = false;  // in the active set this frame
     entityKind kind = entityKind::normal;
     double effectiveMass = 0.0;
     double angleStrength = 0.0;

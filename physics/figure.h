@@ -35,8 +35,9 @@ struct worldRect {
     double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
 };
 
-// What the application hands the figure for one step.
-struct stepInput {
+// What moves the figure in a step's motion: the mode, the time step, the
+// held ball and the main ball with its keys.
+struct motionInput {
     figureMode mode = figureMode::draw;
     double timeStep = 1.0;
     // The ball held with the mouse, put at the target point before the
@@ -49,6 +50,52 @@ struct stepInput {
     // In Play mode a main ball that leaves this rectangle goes back to its
     // middle.
     worldRect view;
+};
+
+struct stepInput;
+
+// The application's part in the middle of a step. An application that
+// looks at what is simulated, edits the figure or takes hold of a ball in
+// its frame does so between the stages: after the active set is this
+// step's (what it edits joins the simulation with the next step) and the
+// masses are weighed (a ball taken hold of weighs as pinned from the next
+// step on), yet before anything moves; so it can act neither wholly before
+// the step nor wholly after it. Each hook may change the parts of the
+// input the step has not used yet.
+class stepHooks {
+public:
+    // The active set is this step's, the retired entities nothing names
+    // are freed and the masses weighed; no ball has gone yet.
+    virtual void simulatedSetReady(stepInput&) {}
+    // The balls fallen out of the world are gone (`removed` of them, none
+    // while holding still); the main ball's rules and the motion follow.
+    virtual void beforeMotion(stepInput&, std::size_t /*removed*/) {}
+    // Holding still, the held ball is about to be carried to its target:
+    // it is not there yet.
+    virtual void beforeHeldBallCarried(const stepInput&) {}
+
+protected:
+    ~stepHooks() = default;
+};
+
+// What the application hands the figure for one step (figure::step).
+struct stepInput {
+    // The rectangle whose clusters are simulated.
+    worldRect activeView;
+    // Retired entities the application still names: they stay until a
+    // later step finds them no longer named.
+    std::span<ball* const> namedBalls;
+    std::span<link* const> namedLinks;
+    // The ball held as the step begins: it weighs as pinned. The ball the
+    // motion carries (motion.heldBall) may be another one, grabbed in
+    // between.
+    ball* heldAtStart = nullptr;
+    // A paused run: no ball falls out of the world, the main ball's rules
+    // only keep its fields, and nothing moves but the held ball, carried to
+    // its target.
+    bool holdStill = false;
+    motionInput motion;
+    stepHooks* hooks = nullptr;
 };
 
 // The world's floor: a ball below it (the world's y grows downwards) has
@@ -116,7 +163,7 @@ public:
     void deleteBalls(std::span<ball* const> balls);  // each with all that names it; one regroup
     void deleteVisible(const ball* mainBall);  // every active ball but the main ball
     void clearScene();
-    void removeStrayBalls(const ball* mainBall);
+    std::size_t removeStrayBalls(const ball* mainBall);  // how many went
     // Whether removeStrayBalls takes the ball: below the floor (unless it is
     // the main ball), beyond the world's edges, or no longer finite.
     static bool isStray(const ball& b, const ball* mainBall);
@@ -125,23 +172,32 @@ public:
     void activateBodies(const worldRect& view);
 
     // --- Time step (physics/timeStep.cpp) ---
+    // A whole frame of the figure, in its order: the active set for the
+    // view, the retired entities freed, the masses, the balls fallen out of
+    // the world, the main ball's rules, then the motion (physicsStep). The
+    // hooks come in between (stepHooks).
+    void step(const stepInput& in);
+    void holdStill(const stepInput& in);  // a paused run's step
     void updateEffectiveMasses(const ball* heldBall);
     void pinAnchoredBalls();
     void applyTensions(int drawMode, double dt);
     void applyLinks();
-    void applyMainBallRules(const stepInput& in);
+    void applyMainBallRules(const motionInput& in);
     // The main ball is always a normal, free, rolling ball of size 20 and
     // mass 1, whatever an edit made of it: every frame says so, a paused
     // one too.
     void keepMainBallAsItIs(ball& mainBall);
-    void physicsStep(const stepInput& in);
-    void moveHeldBall(const stepInput& in);
+    // The motion: gravity, the held ball and anchors, the relaxation
+    // passes, the velocities, the collisions.
+    void physicsStep(const motionInput& in);
+    void moveHeldBall(const motionInput& in);
+    static bool heldBallAtTarget(const motionInput& in);  // true too when nothing is held
 
     // --- Collisions (physics/collisions.cpp) ---
-    void collisionPasses(const stepInput& in);
+    void collisionPasses(const motionInput& in);
     void collideBallLink(ball* p, link* l, const ball* mainBall);
     void collideBalls(ball* p, ball* q, const ball* mainBall);
-    void recentreMainBall(const stepInput& in);
+    void recentreMainBall(const motionInput& in);
 
     // --- Contacts of paired bodies (physics/pairContacts.cpp) ---
     pairContactSearch pairContacts = pairContactSearch::grid;

@@ -304,7 +304,7 @@ bool figure::isStray(const ball& b, const ball* mainBall) {
            !std::isfinite(b.x) || !std::isfinite(b.y);
 }
 
-void figure::removeStrayBalls(const ball* mainBall) {
+std::size_t figure::removeStrayBalls(const ball* mainBall) {
     // Balls that fell out of the world, and (a ball no longer finite has no
     // place in it) balls whose position is not finite, the main ball too.
     bool any = false;
@@ -314,9 +314,11 @@ void figure::removeStrayBalls(const ball* mainBall) {
             any = true;
         }
     }
-    if (!any) return;
+    if (!any) return 0;
+    const std::size_t before = allBalls.size();
     removeDeadBalls(*this);
     regroup();
+    return before - allBalls.size();
 }
 
 }  // namespace tumbla

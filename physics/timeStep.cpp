@@ -146,7 +146,7 @@ void figure::keepMainBallAsItIs(ball& mainBall) {
     mainBall.anchored = 0;
 }
 
-void figure::applyMainBallRules(const stepInput& in) {
+void figure::applyMainBallRules(const motionInput& in) {
     ball* mainBall = in.mainBall;
     if (!mainBall) return;
     keepMainBallAsItIs(*mainBall);
@@ -157,7 +157,7 @@ void figure::applyMainBallRules(const stepInput& in) {
     if (in.jump && jumpState == 0) jumpState = 1;
 }
 
-void figure::moveHeldBall(const stepInput& in) {
+void figure::moveHeldBall(const motionInput& in) {
     ball* held = in.heldBall;
     if (!held) return;
     held->x = in.targetX;
@@ -166,7 +166,46 @@ void figure::moveHeldBall(const stepInput& in) {
     held->vy = 0.0;
 }
 
-void figure::physicsStep(const stepInput& in) {
+bool figure::heldBallAtTarget(const motionInput& in) {
+    const ball* held = in.heldBall;
+    return !held ||
+           (held->x == in.targetX && held->y == in.targetY && held->vx == 0.0 && held->vy == 0.0);
+}
+
+// Every frame of a figure steps through here, whoever takes it, so a frame
+// taken again from the same figure and input gives the same bits. The input
+// is copied: the hooks fill in what the application decides between the
+// stages.
+void figure::step(const stepInput& start) {
+    stepInput in = start;
+    activateBodies(in.activeView);
+    collectGarbage(in.namedBalls, in.namedLinks);
+    updateEffectiveMasses(in.heldAtStart);
+    if (in.hooks) in.hooks->simulatedSetReady(in);
+    // A paused run holds still: what fell out of the world in the last step
+    // goes when the next step begins, as it would have.
+    const std::size_t removed = in.holdStill ? 0 : removeStrayBalls(in.motion.mainBall);
+    if (in.hooks) in.hooks->beforeMotion(in, removed);
+    if (in.holdStill) {
+        holdStill(in);
+        return;
+    }
+    applyMainBallRules(in.motion);
+    physicsStep(in.motion);
+}
+
+// A paused frame takes no step, so neither the arrows nor Space act; but an
+// edit made while paused must not leave the main ball as no running frame
+// could (a save would write it so), and a grabbed ball still follows the
+// pointer.
+void figure::holdStill(const stepInput& in) {
+    if (in.motion.mainBall) keepMainBallAsItIs(*in.motion.mainBall);
+    if (heldBallAtTarget(in.motion)) return;
+    if (in.hooks) in.hooks->beforeHeldBallCarried(in);
+    moveHeldBall(in.motion);
+}
+
+void figure::physicsStep(const motionInput& in) {
     const double dt = in.timeStep;
     for (ball* b : activeBalls) {
         b->vy += gravityStep;

@@ -41,15 +41,6 @@ void editorState::handlePlaybackKeys() {
 
 bool editorState::playHoldsStill() const { return mode == figureMode::play && !playback.advances; }
 
-void editorState::moveHeldBallWhilePaused() {
-    if (!heldBall) return;
-    const stepInput in = frameInput();
-    if (heldBall->x == in.targetX && heldBall->y == in.targetY && heldBall->vx == 0.0 && heldBall->vy == 0.0)
-        return;
-    noteBallChange();  // joins the run's undo step
-    fig.moveHeldBall(in);
-}
-
 void editorState::rewindOneFrame() {
     playback.paused = true;
     playback.stepOnce = false;
@@ -91,7 +82,7 @@ void editorState::beginPlayRecord() {
     playback.editsSeen = history.editsMade;
 }
 
-void editorState::notePlayStep(const stepInput& in) {
+void editorState::notePlayStep(const motionInput& in) {
     recordedStep& step = playback.pending;
     step.input = in;
     step.input.heldBall = nullptr;  // a place in the list names it instead

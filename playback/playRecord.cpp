@@ -63,22 +63,39 @@ void applyMotion(figure& f, const frameMotion& m) {
     f.jumpState = m.jumpState;
 }
 
-// The figure's calls of the editor's frame, in their order: what is in view
-// is simulated, retired entities go, the held ball weighs as pinned, balls
-// fallen out of the world go, then the main ball's rules and the step.
+namespace {
+
+// The ball the recorded step carried, found by its place once the balls
+// fallen out of the world are gone, where the editor's grab found it.
+class replayHooks final : public stepHooks {
+public:
+    replayHooks(const figure& f, const recordedStep& step) : f(f), step(step) {}
+    void beforeMotion(stepInput& in, std::size_t) override {
+        in.motion.heldBall = ballAt(f, step.heldAtStep);
+    }
+
+private:
+    const figure& f;
+    const recordedStep& step;
+};
+
+}  // namespace
+
+// The figure's step as the editor's frame took it: what it simulated, the
+// ball held as it began, the main ball it had then, and the recorded input.
 void replayStep(figure& f, const recordedStep& step) {
     ball* mainBall = f.allBalls.empty() ? nullptr : f.allBalls.front();
-    f.activateBodies(step.activeView);
     ball* heldBefore = ballAt(f, step.heldAtMasses);
     ball* const named[] = {mainBall, heldBefore};
-    f.collectGarbage(named, {});
-    f.updateEffectiveMasses(heldBefore);
-    f.removeStrayBalls(mainBall);
-    stepInput in = step.input;
-    in.mainBall = mainBall;
-    in.heldBall = ballAt(f, step.heldAtStep);
-    f.applyMainBallRules(in);
-    f.physicsStep(in);
+    replayHooks hooks(f, step);
+    stepInput in;
+    in.activeView = step.activeView;
+    in.namedBalls = named;
+    in.heldAtStart = heldBefore;
+    in.motion = step.input;
+    in.motion.mainBall = mainBall;
+    in.hooks = &hooks;
+    f.step(in);
 }
 
 playRecord::playRecord() : readers(makeSnapshotReaders()) {}

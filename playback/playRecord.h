@@ -63,7 +63,7 @@ struct recordedStep {
     worldRect activeView;   // the rectangle the frame simulated
     int heldAtMasses = -1;  // the held ball when the effective masses were set
     int heldAtStep = -1;    // the held ball the step carried
-    stepInput input;        // its ball pointers left empty
+    motionInput input;      // its ball pointers left empty
     viewState viewAfter;    // the view at the end of the frame
 };
 

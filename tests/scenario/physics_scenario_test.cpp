@@ -295,22 +295,27 @@ TEST(physicsLifetime, removalWhileNamed) {
             }
             s.io.movePointer(400, 300);
             if (w == who::held) s.io.pressButton(1);
-            // The first half of a frame, the removal, then the rest of its physics.
+            // A step with the removal in its middle, where the frame's tools
+            // edit: a stray ball goes at the step's own place for it.
+            struct removal final : editorState::stepParts {
+                how h;
+                ball* victim;
+                removal(how h, ball* victim) : h(h), victim(victim) {}
+                void look(editorState&) override {
+                    if (h == how::stray) victim->y = NAN;
+                }
+                void edit(editorState& e) override {
+                    switch (h) {
+                        case how::deleteBall: e.fig.deleteBall(victim, afterRemoval::regroup); break;
+                        case how::deleteVisible: e.fig.deleteVisible(e.mainBall); break;
+                        case how::clearScene: e.clearScene(); break;
+                        case how::stray: EXPECT_TRUE(victim->dead); break;
+                    }
+                    e.grabBall();
+                }
+            } between(h, victim);
             s.ed.mainBall = s.ed.fig.allBalls.front();
-            s.ed.activateBodies();
-            s.ed.collectGarbage();
-            s.ed.updateEffectiveMasses();
-            switch (h) {
-                case how::deleteBall: s.ed.fig.deleteBall(victim, afterRemoval::regroup); break;
-                case how::deleteVisible: s.ed.fig.deleteVisible(s.ed.mainBall); break;
-                case how::clearScene: s.ed.clearScene(); break;
-                case how::stray:
-                    victim->y = NAN;
-                    s.ed.removeStrayBalls();
-                    break;
-            }
-            s.ed.grabBall();
-            s.ed.physicsStep();
+            s.ed.stepFigure(between);
             s.ed.drawFigure();
             s.frames(3);
             s.io.releaseButton(1);
@@ -381,8 +386,8 @@ TEST(physicsDeterminism, committedHash) {
             s.ed.activateBodies();
             s.ed.collectGarbage();
             s.ed.updateEffectiveMasses();
-            s.ed.removeStrayBalls();
-            s.ed.physicsStep();
+            s.ed.fig.removeStrayBalls(s.ed.mainBall);
+            s.ed.fig.physicsStep(s.ed.frameInput());
             if (frame == 99 || frame == 139) worstBefore[frame == 139] = worstStretch(s.ed.fig);
         }
         EXPECT_LE(worstBefore[1], worstBefore[0]) << "the Draw frames tore the grid further";

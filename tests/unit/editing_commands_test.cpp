@@ -102,7 +102,7 @@ TEST_F(editing, mainBallRulesForceItsFieldsAndSteerItInPlayMode) {
     editor.mainBall = b;
     editor.mode = figureMode::draw;
     io.pressKey(keyLeft);
-    editor.applyMainBallRules();
+    editor.fig.applyMainBallRules(editor.frameInput());
     EXPECT_EQ(b->kind, entityKind::normal);
     EXPECT_EQ(b->radius, 20.0);
     EXPECT_EQ(b->mass, 1.0);
@@ -119,7 +119,7 @@ TEST_F(editing, mainBallRulesForceItsFieldsAndSteerItInPlayMode) {
         b->vx = 0.0;
         io.keys[keyLeft] = r.left;
         io.keys[keyRight] = r.right;
-        editor.applyMainBallRules();
+        editor.fig.applyMainBallRules(editor.frameInput());
         EXPECT_EQ(b->vx, r.vx) << r.left << r.right;
     }
 }
@@ -134,12 +134,12 @@ TEST_F(editing, spaceAsksForAJumpOnlyWhenReady) {
     };
     for (row r : {row{0, 1}, row{1, 1}, row{-5, -4}, row{-1, 1}}) {
         editor.fig.jumpState = r.before;
-        editor.applyMainBallRules();
+        editor.fig.applyMainBallRules(editor.frameInput());
         EXPECT_EQ(editor.fig.jumpState, r.after) << r.before;
     }
     io.releaseKey(keySpace);
     editor.fig.jumpState = 1;
-    editor.applyMainBallRules();
+    editor.fig.applyMainBallRules(editor.frameInput());
     EXPECT_EQ(editor.fig.jumpState, 0);
 }
 
@@ -147,7 +147,7 @@ TEST_F(editing, withoutAMainBallTheRulesDoNothing) {
     editor.mode = figureMode::play;
     editor.fig.jumpState = -3;
     io.pressKey(keySpace);
-    editor.applyMainBallRules();
+    editor.fig.applyMainBallRules(editor.frameInput());
     EXPECT_EQ(editor.fig.jumpState, -3);
 }
 

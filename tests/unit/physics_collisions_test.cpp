@@ -115,7 +115,7 @@ void build(figure& f, const recipe& r) {
 
 struct run {
     figure fig;
-    stepInput in;
+    motionInput in;
     explicit run(const recipe& r, pairContactSearch search) {
         build(fig, r);
         fig.pairContacts = search;
@@ -182,7 +182,7 @@ void buildSelfPairedGrid(figure& f, int side = figures::referenceGridSide) {
 // loops' (these on a smaller grid: on the reference grid the loops make
 // 600 million tests a frame).
 TEST(physicsPairContacts, selfPairedGridCostsOfTheOrderOfItsSize) {
-    stepInput in;
+    motionInput in;
     in.mode = figureMode::play;
     in.view = {-1e7, 1e7, -1e7, 1e7};
     auto step = [&](figure& f) {

@@ -304,7 +304,7 @@ refWorld copyBalls(const figure& ed) {
 }
 
 // The active lists, as indices, after the figure's activateBodies.
-void copyActive(const figure& ed, const stepInput& in, refWorld& w) {
+void copyActive(const figure& ed, const motionInput& in, refWorld& w) {
     w.active.clear();
     w.links.clear();
     w.tensions.clear();
@@ -381,7 +381,7 @@ void buildScene(figure& ed) {
 // the origin.
 struct scene {
     figure fig;
-    stepInput in;
+    motionInput in;
     const worldRect view{-400, 400, -400, 400};
     scene() { in.view = {-390, 390, -400, 400}; }
     void activate() {

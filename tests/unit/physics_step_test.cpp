@@ -19,7 +19,7 @@ namespace {
 
 struct fixture {
     figure fig;
-    stepInput in;
+    motionInput in;
     worldRect inView{-1000, 1000, -1000, 1000};
     fixture() {
         in.mode = figureMode::play;

@@ -365,8 +365,8 @@ TEST(physicsActiveSet, clustersInViewBecomeActive) {
     ed.activateBodies(view);
     EXPECT_EQ(ed.activeBalls, (std::vector<ball*>{inside, partner}));
     EXPECT_EQ(ed.activeBodyPairs.size(), 1u);
-    EXPECT_EQ(touching->active, 0);
-    EXPECT_EQ(outside->active, 0);
+    EXPECT_FALSE(touching->active);
+    EXPECT_FALSE(outside->active);
     EXPECT_EQ(ed.clusters[0]->maxX, 0.0);  // equal to viewLeft: not active
 
     fixture empty;
