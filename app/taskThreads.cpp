@@ -8,7 +8,8 @@
 
 namespace tumbla {
 
-taskThreads::taskThreads(int helpers) : helperCount(std::max(0, helpers)) {}
+// Where the build has no threads, every runner is one of no helpers.
+taskThreads::taskThreads(int helpers) : helperCount(threadsAvailable ? std::max(0, helpers) : 0) {}
 
 taskThreads::~taskThreads() {
     {

@@ -12,6 +12,7 @@
 #include "physics/constraints.h"
 #include "physics/figure.h"
 #include "tests/support/figures.h"
+#include "tests/support/taskHelpers.h"
 
 using namespace tumbla;
 
@@ -148,9 +149,9 @@ std::vector<frameActs> aRun() {
 }
 
 TEST(figureStep, givesTheBitsOfItsStagesOneByOne) {
-    for (int threads : {1, 2}) {
+    for (int helpers : {0, 1}) {
         figure byStages, whole;
-        byStages.physicsThreads = whole.physicsThreads = threads;
+        byStages.tasks = whole.tasks = &runnerWithHelpers(helpers);
         build(byStages);
         build(whole);
         const std::size_t ballsAtStart = whole.allBalls.size();
@@ -161,7 +162,7 @@ TEST(figureStep, givesTheBitsOfItsStagesOneByOne) {
             wholeStep(whole, a);
             ASSERT_EQ(whole.allBalls.size(), byStages.allBalls.size()) << "frame " << frame;
             ASSERT_EQ(figures::stateHash(whole), figures::stateHash(byStages))
-                << "frame " << frame << ", threads " << threads;
+                << "frame " << frame << ", helpers " << helpers;
             ASSERT_EQ(whole.jumpState, byStages.jumpState) << "frame " << frame;
             jumped = jumped || whole.jumpState == -5;
             ++frame;

@@ -10,7 +10,10 @@ build=$(cd "${1:?usage: $0 WEB_BUILD}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pids=()
-halves=("jellyGrids.holdStillInDrawMode" "-jellyGrids.holdStillInDrawMode")
+# The jelly grids' 600 Draw frames of the reference grid are the desktop's
+# test alone: the bits they rest on are the determinism hash's and the
+# exactness tests', which run here.
+halves=("jellyGrids.underTheLimitFallInPlayModeAsTheyAlwaysHave" "-jellyGrids.*")
 for shard in 0 1; do
     node --no-experimental-fetch "$build/tumbla_web_tests.js" --gtest_brief=1 --gtest_filter="${halves[$shard]}" \
         > "$work/shard$shard" 2>&1 &
