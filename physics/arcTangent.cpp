@@ -60,18 +60,17 @@ double signedBy(double z, double s) { return fromBits((bitsOf(z) & ~signBit) | (
 // v with its sign flipped when flip is set; a negation is exact.
 double negatedIf(bool flip, double v) { return flip ? -v : v; }
 
-// Every fused step of the arc tangent. WebAssembly has no fused
-// multiply-add instruction and its C library's fma is integer software, most
-// of a frame's time there; exactFma gives the same bits from ordinary
-// operations at a fraction of the cost. Elsewhere std::fma is the
-// processor's instruction (or, on x86-64 without it, the C library's).
-[[gnu::always_inline]] inline double fused(double a, double b, double c) {
+// The fused steps below call fma unqualified, and this picks which.
+// WebAssembly has no fused multiply-add instruction and its C library's fma
+// is integer software, most of a frame's time there: exactFma gives the same
+// bits from ordinary operations at a fraction of the cost. Elsewhere it is
+// std::fma, the processor's instruction (or, on x86-64 without it, the C
+// library's), in exactly the code built before.
 #if defined(__wasm__)
-    return exactFma(a, b, c);
+[[gnu::always_inline]] inline double fma(double a, double b, double c) { return exactFma(a, b, c); }
 #else
-    return std::fma(a, b, c);
+using std::fma;
 #endif
-}
 
 enum class quadrantCase { aPlus, bPlus, aMinus, bMinus };
 
@@ -89,13 +88,13 @@ quadrant quadrantOf(double x, double ax, double ay) {
 // The polynomial for u < 1/16.
 [[gnu::always_inline]] inline double smallRatio(double u, double du, const quadrant& q) {
     const double w = u * u;
-    double p = fused(w, d13, d11);
-    p = fused(w, p, d9);
-    p = fused(w, p, d7);
-    p = fused(w, p, d5);
-    p = fused(w, p, d3);
+    double p = fma(w, d13, d11);
+    p = fma(w, p, d9);
+    p = fma(w, p, d7);
+    p = fma(w, p, d5);
+    p = fma(w, p, d3);
     const double uw = u * w;
-    if (q.which == quadrantCase::aPlus) return u + fused(uw, p, du);
+    if (q.which == quadrantCase::aPlus) return u + fma(uw, p, du);
     const bool flip = q.which == quadrantCase::bMinus;
     const double su = negatedIf(flip, u), sdu = negatedIf(flip, du), sup = negatedIf(flip, uw * p);
     const double t = q.k - su;
@@ -108,23 +107,23 @@ quadrant quadrantOf(double x, double ax, double ay) {
 
 // The table for 1/16 <= u <= 1, at the row nearest u.
 [[gnu::always_inline]] inline double tableRatio(double u, double du, const quadrant& q) {
-    const double shifted = fused(u, tableScale, roundingShift) - roundingShift;
+    const double shifted = fma(u, tableScale, roundingShift) - roundingShift;
     const double* c = table[static_cast<int>(shifted) - firstRow];
     const double t = u - c[0];
     const double v = du + t;
-    double p = fused(v, c[6], c[5]);
-    p = fused(v, p, c[4]);
-    p = fused(v, p, c[3]);
+    double p = fma(v, c[6], c[5]);
+    p = fma(v, p, c[4]);
+    p = fma(v, p, c[3]);
     if (q.which == quadrantCase::aPlus) {
         // A+ keeps the rounding error vv of v apart.
         const double vv = std::fabs(t) > std::fabs(du) ? (t - v) + du : (du - v) + t;
         double qa = (v * v) * p;
-        qa = fused(vv, c[2], qa);
-        return fused(v, c[2], qa) + c[1];
+        qa = fma(vv, c[2], qa);
+        return fma(v, c[2], qa) + c[1];
     }
     // A- and B+: (K - c1) + (Klow - v q); B-: (K + c1) + (Klow + v q).
     const bool flip = q.which != quadrantCase::bMinus;
-    const double zz = fused(negatedIf(flip, v), fused(v, p, c[2]), q.kLow);
+    const double zz = fma(negatedIf(flip, v), fma(v, p, c[2]), q.kLow);
     return (q.k + negatedIf(flip, c[1])) + zz;
 }
 
@@ -141,7 +140,7 @@ quadrant quadrantOf(double x, double ax, double ay) {
     const double d = xLarger ? ax : ay;
     const double u = n / d;
     const double v = d * u;
-    const double vv = fused(d, u, -v);
+    const double vv = fma(d, u, -v);
     const double du = ((n - v) - vv) / d;
     const quadrant q = quadrantOf(x, ax, ay);
     return signedBy(u < sixteenth ? smallRatio(u, du, q) : tableRatio(u, du, q), y);
