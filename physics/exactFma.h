@@ -62,7 +62,9 @@ constexpr std::uint64_t factorLow = powerOfTwoBits(-480);
 constexpr std::uint64_t factorHigh = powerOfTwoBits(480);
 constexpr std::uint64_t addendHigh = powerOfTwoBits(1000);
 
-inline bool factorInRange(double v) { return (bitsOf(v) & ~signBit) - factorLow < factorHigh - factorLow; }
+inline bool factorInRange(double v) {
+    return (bitsOf(v) & ~signBit) - factorLow < factorHigh - factorLow;
+}
 inline bool addendInRange(double v) { return (bitsOf(v) & ~signBit) < addendHigh; }
 
 struct exactSum {
@@ -80,7 +82,8 @@ inline exactSum halves(double v) {
 inline exactSum exactProduct(double a, double b) {
     const double p = a * b;
     const exactSum ah = halves(a), bh = halves(b);
-    const double error = (((ah.high * bh.high - p) + ah.high * bh.low) + ah.low * bh.high) + ah.low * bh.low;
+    const double error =
+        (((ah.high * bh.high - p) + ah.high * bh.low) + ah.low * bh.high) + ah.low * bh.low;
     return {p, error};
 }
 
@@ -108,7 +111,8 @@ inline double sumRoundedToOdd(double x, double y) {
 // exact zero, so the fused result is then the plain sum; the rest is the C
 // library's.
 [[gnu::noinline]] inline double fusedOutsideRanges(double a, double b, double c) {
-    if ((a == 0 || b == 0) && std::isfinite(a) && std::isfinite(b) && std::isfinite(c)) return a * b + c;
+    if ((a == 0 || b == 0) && std::isfinite(a) && std::isfinite(b) && std::isfinite(c))
+        return a * b + c;
     return std::fma(a, b, c);
 }
 
@@ -117,7 +121,8 @@ inline double sumRoundedToOdd(double x, double y) {
 // a * b + c with one rounding: the bits of std::fma for every argument.
 [[gnu::always_inline]] inline double exactFma(double a, double b, double c) {
     using namespace exactFmaParts;
-    if (!factorInRange(a) || !factorInRange(b) || !addendInRange(c)) return fusedOutsideRanges(a, b, c);
+    if (!factorInRange(a) || !factorInRange(b) || !addendInRange(c))
+        return fusedOutsideRanges(a, b, c);
     const exactSum product = exactProduct(a, b);
     const exactSum sum = exactAddition(c, product.high);
     return sum.high + sumRoundedToOdd(sum.low, product.low);

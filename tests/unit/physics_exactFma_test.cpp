@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 
@@ -18,17 +17,8 @@ using namespace tumbla;
 
 namespace {
 
-std::uint64_t bitsOf(double v) {
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-double fromBits(std::uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
+using exactFmaParts::bitsOf;
+using exactFmaParts::fromBits;
 
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -44,13 +34,17 @@ struct specialCase {
 // Each expected value is what a correctly rounded fused multiply-add gives.
 const specialCase specialCases[] = {
     {"exact product plus addend", 3, 5, 7, 22},
-    {"the rounding error of a product recovered", 1 + 0x1p-30, 1 + 0x1p-30, -(1 + 0x1p-29), 0x1p-60},
+    {"the rounding error of a product recovered", 1 + 0x1p-30, 1 + 0x1p-30, -(1 + 0x1p-29),
+     0x1p-60},
     // (1 + 2^-52)^2 = 1 + 2^-51 + 2^-104, taken to 1 + 2.5 2^-52 and 1 + 3.5 2^-52.
-    {"a tie rounds down to the even neighbour", 1 + 0x1p-52, 1 + 0x1p-52, 0x1p-53 - 0x1p-104, 1 + 0x1p-51},
-    {"a tie rounds up to the even neighbour", 1 + 0x1p-52, 1 + 0x1p-52, 0x1.8p-52 - 0x1p-104, 1 + 0x1p-50},
+    {"a tie rounds down to the even neighbour", 1 + 0x1p-52, 1 + 0x1p-52, 0x1p-53 - 0x1p-104,
+     1 + 0x1p-51},
+    {"a tie rounds up to the even neighbour", 1 + 0x1p-52, 1 + 0x1p-52, 0x1.8p-52 - 0x1p-104,
+     1 + 0x1p-50},
     {"just above a tie rounds up", 1 + 0x1p-52, 1 + 0x1p-52, 0x1p-53, 1 + 0x1.8p-51},
     // (1 - 2^-52)(1 + 2^-52) = 1 - 2^-104: 2^53 + 3 less a little, just below a tie.
-    {"a tie broken only by the product's error", 1 - 0x1p-52, 1 + 0x1p-52, 0x1p+53 + 2, 0x1p+53 + 2},
+    {"a tie broken only by the product's error", 1 - 0x1p-52, 1 + 0x1p-52, 0x1p+53 + 2,
+     0x1p+53 + 2},
     {"x + (-x) is +0", 3, 5, -15, 0.0},
     {"-x + x is +0", -3, 5, 15, 0.0},
     {"-0 + -0 is -0", -0.0, 5, -0.0, -0.0},
@@ -65,15 +59,17 @@ const specialCase specialCases[] = {
     {"a NaN addend", 1, 1, nan, nan},
     {"overflow of the product", largest, 2, -largest, largest},
     {"overflow of the sum", largest, 1, largest, inf},
-    {"a product beyond the largest double brought back by the addend", 0x1p+512, 0x1p+512, -largest, 0x1p+971},
+    {"a product beyond the largest double brought back by the addend", 0x1p+512, 0x1p+512, -largest,
+     0x1p+971},
     {"a subnormal result", smallestNormal, 0.5, 0, 0x1p-1023},
     {"a product below the subnormals rounds to zero", smallestSubnormal, 0.25, 0, 0.0},
-    {"a product below the subnormals with an addend", smallestSubnormal, 0.75, 0, smallestSubnormal},
-    // (1 + 2^-52)^2 2^-970 less its rounded value: 2^-1074, the smallest subnormal.
-    {"a product's error that is subnormal", 0x1.0000000000001p-485, 0x1.0000000000001p-485, -0x1.0000000000002p-970,
+    {"a product below the subnormals with an addend", smallestSubnormal, 0.75, 0,
      smallestSubnormal},
-    {"a remainder below the subnormals rounds to +0", 0x1.0000000000001p-511, 0x1.0000000000001p-511,
-     -0x1.0000000000002p-1022, 0.0},
+    // (1 + 2^-52)^2 2^-970 less its rounded value: 2^-1074, the smallest subnormal.
+    {"a product's error that is subnormal", 0x1.0000000000001p-485, 0x1.0000000000001p-485,
+     -0x1.0000000000002p-970, smallestSubnormal},
+    {"a remainder below the subnormals rounds to +0", 0x1.0000000000001p-511,
+     0x1.0000000000001p-511, -0x1.0000000000002p-1022, 0.0},
 };
 
 TEST(ExactFma, SpecialCasesAreAnsweredAsCorrectRoundingDoes) {
@@ -111,7 +107,8 @@ public:
     // Mantissas with only a few bits, so products are often exact or short.
     double shortMantissa(int e) {
         const int bitsKept = between(1, 30);
-        const double m = std::ldexp(static_cast<double>((random() >> (64 - bitsKept)) | 1), -bitsKept);
+        const double m =
+            std::ldexp(static_cast<double>((random() >> (64 - bitsKept)) | 1), -bitsKept);
         return std::ldexp(1 + m, e) * sign();
     }
 
@@ -127,40 +124,42 @@ struct mismatchCounter {
         const double fused = exactFma(a, b, c), reference = std::fma(a, b, c);
         if (bitsOf(fused) == bitsOf(reference)) return;
         if (++failed <= 5) {
-            ADD_FAILURE() << std::hexfloat << "fma(" << a << ", " << b << ", " << c << ") gave " << fused
-                          << ", std::fma " << reference;
+            ADD_FAILURE() << std::hexfloat << "fma(" << a << ", " << b << ", " << c << ") gave "
+                          << fused << ", std::fma " << reference;
         }
     }
 };
 
-// Millions natively; WebAssembly's std::fma is software, so fewer there.
-#if defined(__wasm__)
-constexpr int roundsOfEachKind = 400000;
-#else
+// Three million rounds of each kind: about forty million arguments.
 constexpr int roundsOfEachKind = 3000000;
-#endif
+
+// Rounds of oneRound(make, counter), each checking a few arguments of one
+// kind, from a fixed seed so a failure repeats.
+template <class checksOfOneRound>
+void expectStdFmaBits(std::uint64_t seed, checksOfOneRound oneRound) {
+    argumentMaker make(seed);
+    mismatchCounter counter;
+    for (int i = 0; i < roundsOfEachKind; ++i) oneRound(make, counter);
+    EXPECT_EQ(counter.failed, 0) << "of " << counter.checked;
+}
 
 TEST(ExactFma, EqualsStdFmaOnMixedScales) {
-    argumentMaker make(1);
-    mismatchCounter counter;
-    for (int i = 0; i < roundsOfEachKind; ++i) {
+    expectStdFmaBits(1, [](argumentMaker& make, mismatchCounter& counter) {
         // Products and addends of comparable size, where each rounding counts.
         const int ea = make.between(-70, 70), eb = make.between(-70, 70);
         const double a = make.withExponent(ea), b = make.withExponent(eb);
         counter.check(a, b, make.withExponent(ea + eb + make.between(-110, 110)));
         // Any exponents, across the ends of the fast ranges and beyond.
-        counter.check(make.withExponent(make.between(-1074, 1023)), make.withExponent(make.between(-1074, 1023)),
+        counter.check(make.withExponent(make.between(-1074, 1023)),
+                      make.withExponent(make.between(-1074, 1023)),
                       make.withExponent(make.between(-1074, 1023)));
         // Any bits at all: subnormals, infinities, NaNs among them.
         counter.check(fromBits(make.bits()), fromBits(make.bits()), fromBits(make.bits()));
-    }
-    EXPECT_EQ(counter.failed, 0) << "of " << counter.checked;
+    });
 }
 
 TEST(ExactFma, EqualsStdFmaWhereTheAddendCancelsTheProduct) {
-    argumentMaker make(2);
-    mismatchCounter counter;
-    for (int i = 0; i < roundsOfEachKind; ++i) {
+    expectStdFmaBits(2, [](argumentMaker& make, mismatchCounter& counter) {
         const int ea = make.between(-100, 100), eb = make.between(-100, 100);
         const double a = make.withExponent(ea), b = make.withExponent(eb);
         const double p = a * b;
@@ -172,17 +171,14 @@ TEST(ExactFma, EqualsStdFmaWhereTheAddendCancelsTheProduct) {
         const double sa = make.shortMantissa(ea), sb = make.shortMantissa(eb);
         counter.check(sa, sb, -(sa * sb));
         counter.check(-0.0 * make.sign(), sb, -0.0 * make.sign());
-    }
-    EXPECT_EQ(counter.failed, 0) << "of " << counter.checked;
+    });
 }
 
 // c made so that a * b + c lies exactly halfway between two doubles, or one
 // unit of a * b's last bit either side of halfway: the cases where a
 // rounding in the wrong place shows.
 TEST(ExactFma, EqualsStdFmaOnTiesAndNearTies) {
-    argumentMaker make(3);
-    mismatchCounter counter;
-    for (int i = 0; i < roundsOfEachKind; ++i) {
+    expectStdFmaBits(3, [](argumentMaker& make, mismatchCounter& counter) {
         // a = A 2^(ea-52), b = B 2^(eb-52) for 53-bit integers A, B.
         const std::uint64_t A = (make.bits() >> 11) | (std::uint64_t{1} << 52);
         const std::uint64_t B = (make.bits() >> 11) | (std::uint64_t{1} << 52);
@@ -192,7 +188,8 @@ TEST(ExactFma, EqualsStdFmaOnTiesAndNearTies) {
         // The midpoint above the product truncated to 53 bits, in units of
         // 2^(ea+eb-104); c is what takes the product there.
         const unsigned __int128 unit = 1;
-        const unsigned __int128 midpoint = ((product >> dropped) << dropped) + (unit << (dropped - 1));
+        const unsigned __int128 midpoint =
+            ((product >> dropped) << dropped) + (unit << (dropped - 1));
         // Within 2^52 either way, so exact as a double.
         const auto toMidpoint = static_cast<double>(static_cast<long long>(
             static_cast<__int128>(midpoint) - static_cast<__int128>(product)));
@@ -211,25 +208,23 @@ TEST(ExactFma, EqualsStdFmaOnTiesAndNearTies) {
         const double x = make.between(1, 1 << 24) * 0x1p-52;
         const double below = std::ldexp(1 - x, ea) * make.sign(), above = std::ldexp(1 + x, eb);
         counter.check(below, above, make.withExponent(ea + eb + 1 + 52));
-    }
-    EXPECT_EQ(counter.failed, 0) << "of " << counter.checked;
+    });
 }
 
 // The edges of the fast ranges: the smallest factors, whose products'
 // errors reach the subnormals (results near the smallest normal), and the
 // largest products and addends, near overflow.
 TEST(ExactFma, EqualsStdFmaAtTheEndsOfTheRange) {
-    argumentMaker make(4);
-    mismatchCounter counter;
-    for (int i = 0; i < roundsOfEachKind; ++i) {
-        const double a = make.withExponent(make.between(-490, -470)), b = make.withExponent(make.between(-490, -470));
+    expectStdFmaBits(4, [](argumentMaker& make, mismatchCounter& counter) {
+        const double a = make.withExponent(make.between(-490, -470)),
+                     b = make.withExponent(make.between(-490, -470));
         const double p = a * b;
         counter.check(a, b, -p);
         counter.check(a, b, make.withExponent(make.between(-1074, -940)));
         const double huge = make.withExponent(make.between(470, 490));
-        counter.check(huge, make.withExponent(make.between(470, 540)), make.withExponent(make.between(990, 1023)));
-    }
-    EXPECT_EQ(counter.failed, 0) << "of " << counter.checked;
+        counter.check(huge, make.withExponent(make.between(470, 540)),
+                      make.withExponent(make.between(990, 1023)));
+    });
 }
 
 }  // namespace
