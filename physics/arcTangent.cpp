@@ -5,7 +5,8 @@
 // The scalar arc tangent. For ordinary arguments it takes, one at a time,
 // the steps atan2Wide.cpp takes four at a time (its comments describe them
 // and name the quadrant cases A+, B+, A- and B-); every fused multiply-add
-// is std::fma at the same step, nothing else is fused. The arguments the
+// is std::fma at the same step (or, in WebAssembly, exactFma, with the same
+// bits), nothing else is fused. The arguments the
 // kernel leaves aside are answered here the way the library answers them:
 //   NaN: that NaN, quieted (x's if both are);
 //   y = +-0: +-0 when x has no sign bit, else +-pi;
@@ -23,6 +24,7 @@
 #include <cstring>
 
 #include "physics/arcTangentSteps.h"
+#include "physics/exactFma.h"
 
 namespace tumbla {
 
@@ -58,6 +60,18 @@ double signedBy(double z, double s) { return fromBits((bitsOf(z) & ~signBit) | (
 // v with its sign flipped when flip is set; a negation is exact.
 double negatedIf(bool flip, double v) { return flip ? -v : v; }
 
+// The fused steps below call fma unqualified, and this picks which.
+// WebAssembly has no fused multiply-add instruction and its C library's fma
+// is integer software, most of a frame's time there: exactFma gives the same
+// bits from ordinary operations at a fraction of the cost. Elsewhere it is
+// std::fma, the processor's instruction (or, on x86-64 without it, the C
+// library's), in exactly the code built before.
+#if defined(__wasm__)
+[[gnu::always_inline]] inline double fma(double a, double b, double c) { return exactFma(a, b, c); }
+#else
+using std::fma;
+#endif
+
 enum class quadrantCase { aPlus, bPlus, aMinus, bMinus };
 
 struct quadrant {
@@ -74,13 +88,13 @@ quadrant quadrantOf(double x, double ax, double ay) {
 // The polynomial for u < 1/16.
 [[gnu::always_inline]] inline double smallRatio(double u, double du, const quadrant& q) {
     const double w = u * u;
-    double p = std::fma(w, d13, d11);
-    p = std::fma(w, p, d9);
-    p = std::fma(w, p, d7);
-    p = std::fma(w, p, d5);
-    p = std::fma(w, p, d3);
+    double p = fma(w, d13, d11);
+    p = fma(w, p, d9);
+    p = fma(w, p, d7);
+    p = fma(w, p, d5);
+    p = fma(w, p, d3);
     const double uw = u * w;
-    if (q.which == quadrantCase::aPlus) return u + std::fma(uw, p, du);
+    if (q.which == quadrantCase::aPlus) return u + fma(uw, p, du);
     const bool flip = q.which == quadrantCase::bMinus;
     const double su = negatedIf(flip, u), sdu = negatedIf(flip, du), sup = negatedIf(flip, uw * p);
     const double t = q.k - su;
@@ -93,23 +107,23 @@ quadrant quadrantOf(double x, double ax, double ay) {
 
 // The table for 1/16 <= u <= 1, at the row nearest u.
 [[gnu::always_inline]] inline double tableRatio(double u, double du, const quadrant& q) {
-    const double shifted = std::fma(u, tableScale, roundingShift) - roundingShift;
+    const double shifted = fma(u, tableScale, roundingShift) - roundingShift;
     const double* c = table[static_cast<int>(shifted) - firstRow];
     const double t = u - c[0];
     const double v = du + t;
-    double p = std::fma(v, c[6], c[5]);
-    p = std::fma(v, p, c[4]);
-    p = std::fma(v, p, c[3]);
+    double p = fma(v, c[6], c[5]);
+    p = fma(v, p, c[4]);
+    p = fma(v, p, c[3]);
     if (q.which == quadrantCase::aPlus) {
         // A+ keeps the rounding error vv of v apart.
         const double vv = std::fabs(t) > std::fabs(du) ? (t - v) + du : (du - v) + t;
         double qa = (v * v) * p;
-        qa = std::fma(vv, c[2], qa);
-        return std::fma(v, c[2], qa) + c[1];
+        qa = fma(vv, c[2], qa);
+        return fma(v, c[2], qa) + c[1];
     }
     // A- and B+: (K - c1) + (Klow - v q); B-: (K + c1) + (Klow + v q).
     const bool flip = q.which != quadrantCase::bMinus;
-    const double zz = std::fma(negatedIf(flip, v), std::fma(v, p, c[2]), q.kLow);
+    const double zz = fma(negatedIf(flip, v), fma(v, p, c[2]), q.kLow);
     return (q.k + negatedIf(flip, c[1])) + zz;
 }
 
@@ -126,7 +140,7 @@ quadrant quadrantOf(double x, double ax, double ay) {
     const double d = xLarger ? ax : ay;
     const double u = n / d;
     const double v = d * u;
-    const double vv = std::fma(d, u, -v);
+    const double vv = fma(d, u, -v);
     const double du = ((n - v) - vv) / d;
     const quadrant q = quadrantOf(x, ax, ay);
     return signedBy(u < sixteenth ? smallRatio(u, du, q) : tableRatio(u, du, q), y);
