@@ -4,7 +4,6 @@
 // build; and the four-wide kernel equal to it lane by lane.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,8 +22,17 @@ using namespace tumbla;
 
 namespace {
 
-std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
-double fromBits(std::uint64_t b) { return std::bit_cast<double>(b); }
+// memcpy, not bit_cast: the WebAssembly build's standard library has none.
+std::uint64_t bitsOf(double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+double fromBits(std::uint64_t b) {
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
 
 const double inf = std::numeric_limits<double>::infinity();
 
@@ -64,20 +72,38 @@ arguments mixedArguments(int rounds, unsigned seed) {
     auto sign = [&] { return (random() & 1) ? -1.0 : 1.0; };
     auto lattice = [&] { return static_cast<double>(static_cast<int>(random() % (1 << 21)) - (1 << 20)); };
     arguments a;
+    // One draw a statement: the order in which a call's arguments or an
+    // operator's operands are taken is each compiler's own.
     for (int k = 0; k < rounds; ++k) {
-        a.add(fromBits(random()), fromBits(random()));
+        const double anyY = fromBits(random());
+        const double anyX = fromBits(random());
+        a.add(anyY, anyX);
         const int e = static_cast<int>(random() % 2100) - 1075;
-        const double y = sign() * std::ldexp(mantissa(), e);
-        const double x = sign() * std::ldexp(mantissa(), e + static_cast<int>(random() % 141) - 70);
+        const double signY = sign();
+        const double y = signY * std::ldexp(mantissa(), e);
+        const double signX = sign();
+        const double mantissaX = mantissa();
+        const int gap = static_cast<int>(random() % 141) - 70;
+        const double x = signX * std::ldexp(mantissaX, e + gap);
         a.add(y, x), a.add(x, y);
         const int scale = static_cast<int>(random() % 120) - 80;
-        a.add(std::ldexp(lattice(), scale), std::ldexp(lattice(), scale));
+        const double latticeY = lattice();
+        const double latticeX = lattice();
+        a.add(std::ldexp(latticeY, scale), std::ldexp(latticeX, scale));
         const int near = static_cast<int>(random() % 2000) - 1000;
-        const double wide = sign() * std::ldexp(mantissa(), near);
-        const double narrow = sign() * std::ldexp(mantissa(), near - 55 - static_cast<int>(random() % 4));
+        const double signWide = sign();
+        const double wide = signWide * std::ldexp(mantissa(), near);
+        const double signNarrow = sign();
+        const double mantissaNarrow = mantissa();
+        const int drop = static_cast<int>(random() % 4);
+        const double narrow = signNarrow * std::ldexp(mantissaNarrow, near - 55 - drop);
         a.add(narrow, wide), a.add(wide, narrow);
-        const double subnormal = sign() * fromBits(random() % 0x0010000000000000ull);
-        a.add(subnormal, sign() * std::ldexp(mantissa(), static_cast<int>(random() % 200) - 60));
+        const double signSubnormal = sign();
+        const double subnormal = signSubnormal * fromBits(random() % 0x0010000000000000ull);
+        const double signOver = sign();
+        const double mantissaOver = mantissa();
+        const int over = static_cast<int>(random() % 200) - 60;
+        a.add(subnormal, signOver * std::ldexp(mantissaOver, over));
     }
     for (double x : {1.0, 30.0, -1.0, -30.0})
         for (int row = 16; row <= 256; ++row) {
@@ -195,7 +221,7 @@ TEST(arcTangent, givesTheSameBitsOnEveryBuild) {
         const std::uint64_t b = bitsOf(arcTangent(a.ys[k], a.xs[k]));
         for (int byte = 0; byte < 8; ++byte) hash = (hash ^ (b >> (8 * byte) & 0xff)) * 0x100000001b3ull;
     }
-    EXPECT_EQ(hash, 0x6a885a58a9e9b1c0ull) << std::hex << hash;
+    EXPECT_EQ(hash, 0x4b471c0bab43db06ull) << std::hex << hash;
 }
 
 TEST(arcTangent, specialArgumentsHaveTheLibrarysBits) {
