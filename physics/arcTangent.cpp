@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "physics/arcTangentSteps.h"
+#include "physics/doubleBits.h"
 #include "physics/exactFma.h"
 
 namespace tumbla {
@@ -31,20 +32,6 @@ namespace tumbla {
 namespace {
 
 using namespace arcTangentSteps;
-
-// By memcpy rather than std::bit_cast, which not every target's C++ library
-// has yet.
-std::uint64_t bitsOf(double v) {
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-double fromBits(std::uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
 
 constexpr std::uint64_t signBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t quietBit = std::uint64_t{1} << 51;

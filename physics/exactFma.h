@@ -28,25 +28,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+
+#include "physics/doubleBits.h"
 
 namespace tumbla {
 
 namespace exactFmaParts {
-
-// By memcpy rather than std::bit_cast, which not every target's C++ library
-// has yet.
-inline std::uint64_t bitsOf(double v) {
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-inline double fromBits(std::uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
 
 constexpr std::uint64_t signBit = std::uint64_t{1} << 63;
 

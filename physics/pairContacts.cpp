@@ -26,6 +26,7 @@
 #include <limits>
 
 #include "physics/contactGrid.h"
+#include "physics/doubleBits.h"
 #include "physics/figure.h"
 #include "physics/geometry.h"
 
@@ -272,12 +273,7 @@ struct position {
     bool operator==(const position&) const = default;
 };
 
-position positionOf(const ball* b) {
-    position p;
-    std::memcpy(&p.x, &b->x, sizeof p.x);  // the bits, as bit_cast would give them
-    std::memcpy(&p.y, &b->y, sizeof p.y);
-    return p;
-}
+position positionOf(const ball* b) { return {bitsOf(b->x), bitsOf(b->y)}; }
 
 // The balls a link or ball moves when it is hit, and its width for the grid
 // (a ball is a link from itself to itself as wide as its radius).

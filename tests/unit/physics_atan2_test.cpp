@@ -13,6 +13,7 @@
 
 #include "physics/arcTangent.h"
 #include "physics/atan2Wide.h"
+#include "physics/doubleBits.h"
 
 #if defined(__GLIBC__)
 #include <gnu/libc-version.h>
@@ -22,17 +23,6 @@ using namespace tumbla;
 
 namespace {
 
-// memcpy, not bit_cast: the WebAssembly build's standard library has none.
-std::uint64_t bitsOf(double v) {
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-double fromBits(std::uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
 
 const double inf = std::numeric_limits<double>::infinity();
 

@@ -17,9 +17,6 @@ using namespace tumbla;
 
 namespace {
 
-using exactFmaParts::bitsOf;
-using exactFmaParts::fromBits;
-
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double largest = std::numeric_limits<double>::max();
