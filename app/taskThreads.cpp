@@ -69,7 +69,6 @@ void taskThreads::serveBackground() {
 }
 
 int helpersWanted() {
-    if (!threadsAvailable) return 0;  // everything inline, with the same bits
     if (const char* text = std::getenv("TUMBLA_THREADS")) {
         const int n = std::atoi(text);
         if (n > 0) return std::min(n, 8) - 1;

@@ -26,6 +26,15 @@ namespace tumbla {
 
 class workerPool;
 
+// Whether this build can start threads at all: a WebAssembly build without
+// shared memory cannot, and every runner there has no helpers, so all its
+// work runs inline, with the same bits.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool threadsAvailable = false;
+#else
+inline constexpr bool threadsAvailable = true;
+#endif
+
 class taskThreads final : public taskRunner {
 public:
     // Background threads at most: one for each kind of background work

@@ -6,7 +6,6 @@
 namespace tumbla {
 
 workerPool::workerPool(int helpers, int idleSpins) : idleSpins(idleSpins) {
-    if (!threadsAvailable) return;  // every job runs on the caller's thread
     for (int i = 1; i <= helpers; ++i) threads.emplace_back([this, i] { loop(i); });
 }
 

@@ -10,14 +10,6 @@
 
 namespace tumbla {
 
-// Whether this build can start threads at all: a WebAssembly build without
-// shared memory cannot, and its physics runs on the one thread it has.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-inline constexpr bool threadsAvailable = false;
-#else
-inline constexpr bool threadsAvailable = true;
-#endif
-
 class workerPool {
 public:
     // Idle helpers spin `idleSpins` times before they sleep until the next
