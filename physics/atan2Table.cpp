@@ -271,6 +271,7 @@ namespace tumbla::atan2Wide {
 
 namespace {
 
+#if defined(__x86_64__) || defined(__i386__)  // the kernel is x86's alone
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Arguments that take every path of the ordinary case (each quadrant, the
@@ -338,12 +339,13 @@ bool sameAsScalar() {
     return true;
 }
 
+#endif
+
 bool checkAvailable() {
 #if defined(__x86_64__) || defined(__i386__)
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return false;
     return sameAsScalar();
 #else
-    (void)sameAsScalar;  // the kernel is x86's alone
     return false;
 #endif
 }
