@@ -88,8 +88,16 @@ std::to_chars_result copyOut(char* first, char* last, const char* text, std::siz
 }
 
 // Reads a number numberEnd has delimited; the C locale's strtod, as the
-// editor never changes the locale.
+// editor never changes the locale. strtod wants its text ended: a number
+// as files write it fits the buffer, so reading a figure allocates nothing.
 double readDelimited(const char* first, const char* end) {
+    const std::size_t size = static_cast<std::size_t>(end - first);
+    char buffer[64];
+    if (size < sizeof buffer) {
+        std::memcpy(buffer, first, size);
+        buffer[size] = '\0';
+        return std::strtod(buffer, nullptr);
+    }
     const std::string text(first, end);
     return std::strtod(text.c_str(), nullptr);
 }
