@@ -121,10 +121,17 @@ inline double smallestMass(double mA, double mJ, double mB) { return std::min(st
 //
 // In Draw mode nothing but the passes moves a ball, so they must settle:
 // a grid settles at any size with its balls at a load of 1.3, and not
-// above 1.4 (a grid of strength 300 plays at 1.34). Play mode keeps its
-// limit at 2, above what every figure of strength 300 and the samples
-// reach (a jelly square of spacing 28 landing on its floor reaches 1.85),
-// so what played before plays the same to the bit.
+// above 1.4 (a grid of strength 300 plays at 1.34).
+//
+// Play mode leaves every body alone whose balls all stay within 2, where a
+// ball's own move overshoots its tensions: every figure of strength 300 and
+// the samples stay there (a jelly square of spacing 28 landing on its floor
+// reaches 1.85), so what played before plays the same to the bit. A body
+// with a ball past 2 (a grid of strength 1000, or of light balls, sits at
+// 2.8 inside) has its balls eased at Draw mode's limit: easing the balls
+// past 2 down to 2 let such grids tear (links 48% to 150% off their
+// length), and easing them alone down to 1.3 still let them fold by 10%,
+// as the balls next to them, under 2, swing with them.
 //
 // The loads are weighed once a frame, from the positions the passes start
 // from. No outer role can add more than tensionLoadBound (the cap is at
@@ -132,17 +139,12 @@ inline double smallestMass(double mA, double mJ, double mB) { return std::min(st
 // whose roles weigh no more than crowdedTensionWeight cannot reach either
 // limit whatever the geometry: it is never weighed, and figures of few
 // tensions a ball pay nothing.
-constexpr double drawModeTensionLoadLimit = 1.3;
-constexpr double playModeTensionLoadLimit = 2.0;
+constexpr double tensionLoadLimit = 1.3;
+constexpr double playModeBodyLoadLimit = 2.0;
 constexpr double tensionLoadGain = degreesPerRadian / 400.0;
 constexpr double tensionLoadBound = tensionGain * tensionLoadGain;
 constexpr int outerRoleWeight = 1, jointRoleWeight = 4;
-constexpr int crowdedTensionWeight =
-    static_cast<int>(0.99 * drawModeTensionLoadLimit / tensionLoadBound);
-
-inline double tensionLoadLimit(int drawMode) {
-    return drawMode ? drawModeTensionLoadLimit : playModeTensionLoadLimit;
-}
+constexpr int crowdedTensionWeight = static_cast<int>(0.99 * tensionLoadLimit / tensionLoadBound);
 
 // The shares of its angle error one tension closes by the move of A, of J
 // and of B alone, per unit of time step: the push on a ball is f times the
@@ -161,11 +163,16 @@ inline tensionLoads tensionLoadsOf(const armMeasure& arm1, const armMeasure& arm
             divideByMass(k * (arm2.qy * arm2.qy + arm2.qx * arm2.qx), mB)};
 }
 
-// A ball over the limit moves by its summed tension push times the easing.
-inline bool tensionOverloaded(double load, int drawMode) {
-    return load > tensionLoadLimit(drawMode);
+// Whether a ball's load puts its whole body under the limit in Play mode.
+inline bool overloadsBody(double load) { return load > playModeBodyLoadLimit; }
+
+// Whether a ball is eased: in Draw mode past the limit, in Play mode past
+// it in a body that has a ball past 2.
+inline bool tensionOverloaded(double load, int drawMode, bool bodyOverloaded) {
+    return (drawMode || bodyOverloaded) && load > tensionLoadLimit;
 }
-inline double tensionEasing(double load, int drawMode) { return tensionLoadLimit(drawMode) / load; }
+// A ball eased moves by its summed tension push times this.
+inline double tensionEasing(double load) { return tensionLoadLimit / load; }
 
 // A tension acts only above strength 10 and unless all three balls are pinned.
 inline bool tensionActs(const tension& t) {

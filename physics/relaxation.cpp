@@ -19,10 +19,11 @@
 //    balls with enough links are found with the indices and weighed every
 //    frame, so other figures pay nothing;
 //  - likewise a ball whose tensions' summed pushes overshoot it
-//    (tensionLoadLimit) moves by that sum scaled down to the limit; the
-//    balls in enough tensions to get there are found with the indices, and
-//    their loads weighed once a frame from the arms the first pass
-//    measures;
+//    (tensionLoadLimit; in Play mode only in a body with a ball past 2)
+//    moves by that sum scaled down to the limit; the balls in enough
+//    tensions to get there are found with the indices, and their loads
+//    weighed once a frame from the arms the first pass measures, the parts
+//    meeting once before the easings are chosen, as a body may span them;
 //  - the index structures are kept while the active lists stay the same;
 //    masses, strengths and rest values are read again every frame;
 //  - the work is split once, for all the threads; one thread runs the same
@@ -96,8 +97,11 @@ struct part {
     // Owned balls in enough tensions to be overloaded (tensionLoadLimit),
     // and the places in tensions of the tensions that name one of them.
     std::vector<int> tensionCrowded, weighedTensions;
-    // This frame: the owned balls over the limit, and what their pushes
-    // are multiplied by.
+    // This frame, in Play mode: the bodies of the owned balls that put
+    // their body under the limit, and those of every part, sorted.
+    std::vector<const body*> overloadingBodies, overloadedBodies;
+    // This frame: the owned balls eased, and what their pushes are
+    // multiplied by.
     std::vector<int> overloadedBalls;
     std::vector<double> easings;
 };
@@ -136,6 +140,7 @@ struct relaxationSolver::state {
     std::vector<double> pos[2];
     std::vector<double> shift;
     std::vector<double> massOf;        // massDivisor of the effective mass
+    std::vector<const body*> bodyOf;   // the ball's body this frame
     std::vector<unsigned char> pinned;  // anchored is 1
 
     // The current call.
@@ -157,12 +162,14 @@ struct relaxationSolver::state {
     void weighCrowded(const part& p);
     void easeOverloaded(const part& p);
     void weighTensions(part& p);
+    void chooseEasings(part& p);
     void easeTensionLoads(const part& p);
     void run(int index);
     void runAlone();
     void load(const part& p);
     void store(const part& p, int cur);
-    void tensionPass(part& p, int cur, bool weigh);
+    void measureTensionArms(part& p, int cur);
+    void tensionPass(part& p);
     void linkPass(part& p, int cur);
     void moveOwned(const part& p, int cur, bool clear);
     static void task(void* self, int index) { static_cast<state*>(self)->run(index); }
@@ -322,6 +329,7 @@ void relaxationSolver::state::rebuild(const figure& ed) {
     for (auto* v : {&pos[0], &pos[1]}) v->resize(2 * static_cast<std::size_t>(n));
     massOf.resize(n);
     pinned.resize(n);
+    bodyOf.resize(n);
     shift.assign(2 * static_cast<std::size_t>(n + threads), 0.0);
     buildLayout();
     built = true;
@@ -501,13 +509,35 @@ void relaxationSolver::state::weighTensions(part& p) {
         if (inTensionCrowd[j]) tensionLoad[j] += l.j;
         if (inTensionCrowd[b]) tensionLoad[b] += l.b;
     }
+    p.overloadingBodies.clear();
+    if (drawMode) return;
+    for (int f : p.tensionCrowded)
+        if (overloadsBody(tensionLoad[f])) p.overloadingBodies.push_back(bodyOf[f]);
+}
+
+// Once every part has weighed its balls: which of this part's balls are
+// eased, in Play mode by what every part found of their bodies.
+void relaxationSolver::state::chooseEasings(part& p) {
     p.overloadedBalls.clear();
     p.easings.clear();
-    for (int f : p.tensionCrowded)
-        if (tensionOverloaded(tensionLoad[f], drawMode)) {
+    p.overloadedBodies.clear();
+    if (!drawMode) {
+        for (const part& q : parts)
+            p.overloadedBodies.insert(p.overloadedBodies.end(), q.overloadingBodies.begin(),
+                                      q.overloadingBodies.end());
+        if (p.overloadedBodies.empty()) return;
+        std::sort(p.overloadedBodies.begin(), p.overloadedBodies.end());
+        p.overloadedBodies.erase(std::unique(p.overloadedBodies.begin(), p.overloadedBodies.end()),
+                                 p.overloadedBodies.end());
+    }
+    for (int f : p.tensionCrowded) {
+        const bool bodyOverloaded =
+            !drawMode && std::binary_search(p.overloadedBodies.begin(), p.overloadedBodies.end(), bodyOf[f]);
+        if (tensionOverloaded(tensionLoad[f], drawMode, bodyOverloaded)) {
             p.overloadedBalls.push_back(f);
-            p.easings.push_back(tensionEasing(tensionLoad[f], drawMode));
+            p.easings.push_back(tensionEasing(tensionLoad[f]));
         }
+    }
 }
 
 void relaxationSolver::state::easeTensionLoads(const part& p) {
@@ -585,18 +615,21 @@ double relaxationKernels::tensionErrorOf(double angle1, double angle2, double re
 // Shifts start at +0.0 for active balls (moveOwned clears them after each
 // pass); a ball that is only named by a constraint keeps adding to its
 // shift, as it is never cleared.
-// With weigh (the frame's first pass), the tension loads are weighed from
-// the arms it measures; every pass then eases the overloaded balls.
-void relaxationSolver::state::tensionPass(part& p, int cur, bool weigh) {
+// A tension pass measures the arms, then adds the pushes and eases the
+// overloaded balls; in the frame's first pass the tension loads are weighed
+// from the arms it measures, and the easings chosen, in between.
+void relaxationSolver::state::measureTensionArms(part& p, int cur) {
     const double* x = pos[cur].data();
     const int arms = static_cast<int>(p.arms.size());
-    const int blocks = static_cast<int>(p.tensionBlocks.size());
     if (wide)
         relaxationKernels::measureArmsWide(p.armFrom.data(), p.armTo.data(), p.armPairs, arms, x,
                                            p.arms.data(), p.armAcross.data());
     else
         measureArms(p.armFrom.data(), p.armTo.data(), arms, x, p.arms.data());
-    if (weigh) weighTensions(p);
+}
+
+void relaxationSolver::state::tensionPass(part& p) {
+    const int blocks = static_cast<int>(p.tensionBlocks.size());
     if (wide)
         relaxationKernels::tensionBlocksWide(p.tensionBlocks.data(), p.tensionSides.data(), blocks,
                                              p.arms.data(), dt, shift.data());
@@ -649,6 +682,7 @@ void relaxationSolver::state::load(const part& p) {
         shift[2 * f] = b->shiftX;
         shift[2 * f + 1] = b->shiftY;
         massOf[f] = massDivisor(b->effectiveMass);
+        bodyOf[f] = b->body;
         pinned[f] = b->anchored == 1;
     }
     if (passes > 0) clearActiveShifts(p, applyCount, shift.data());
@@ -681,7 +715,13 @@ void relaxationSolver::state::run(int index) {
 
     int cur = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        tensionPass(p, cur, pass == 0);
+        measureTensionArms(p, cur);
+        if (pass == 0) {
+            weighTensions(p);
+            barrier.wait();
+            chooseEasings(p);
+        }
+        tensionPass(p);
         moveOwned(p, cur, true);
         cur = 1 - cur;
         barrier.wait();
@@ -709,7 +749,12 @@ void relaxationSolver::state::runAlone() {
     int cur = 0;
     for (int pass = 0; pass < passes; ++pass) {
         for (part& p : parts) {
-            tensionPass(p, cur, pass == 0);
+            measureTensionArms(p, cur);
+            if (pass == 0) weighTensions(p);
+        }
+        for (part& p : parts) {
+            if (pass == 0) chooseEasings(p);
+            tensionPass(p);
             moveOwned(p, cur, true);
         }
         cur = 1 - cur;

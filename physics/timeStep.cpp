@@ -4,6 +4,7 @@
 // the distance each ball moved. Collisions follow (collisions.cpp).
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "physics/figure.h"
 #include "physics/constraints.h"
@@ -97,11 +98,18 @@ std::unordered_map<const ball*, double> weighTensions(const std::vector<tension*
 void figure::applyTensions(int drawMode, double dt) {
     clearShifts(activeBalls);
     std::unordered_map<const ball*, double> load = weighTensions(activeTensions, drawMode);
+    std::unordered_set<const body*> overloadedBodies;
+    for (const ball* b : activeBalls) {
+        auto found = load.find(b);
+        if (found != load.end() && overloadsBody(found->second)) overloadedBodies.insert(b->body);
+    }
     for (tension* t : activeTensions) t->apply(drawMode, dt);
     for (ball* b : activeBalls) {
         auto found = load.find(b);
-        if (found == load.end() || !tensionOverloaded(found->second, drawMode)) continue;
-        const double easing = tensionEasing(found->second, drawMode);
+        if (found == load.end() ||
+            !tensionOverloaded(found->second, drawMode, overloadedBodies.count(b->body) != 0))
+            continue;
+        const double easing = tensionEasing(found->second);
         b->shiftX *= easing;
         b->shiftY *= easing;
         load.erase(found);  // once, however often the ball is listed

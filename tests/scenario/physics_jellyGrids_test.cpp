@@ -2,7 +2,7 @@
 // Jelly grids (balls linked along rows and columns, with the tensions the
 // editor generates) through the editor's frames: in Draw mode none tears,
 // whatever its size, strength or mass; in Play mode they hold too, and a
-// grid whose balls stay under the tension load limit moves to the bit as
+// grid whose balls stay under Play mode's load limit moves to the bit as
 // it always has.
 #include <gtest/gtest.h>
 
@@ -80,6 +80,17 @@ struct gridScene {
         }
         return "";
     }
+
+    // Runs frames, step at a time, until the first fault or the end.
+    std::string faultWithin(int frames, int step, double slack) {
+        const std::size_t balls = ed.fig.allBalls.size();
+        std::string found;
+        while (found.empty() && frame < frames) {
+            this->frames(step);
+            found = fault(balls, slack);
+        }
+        return found;
+    }
 };
 
 // Under AddressSanitizer a frame of the 10,000-ball grid costs about ten
@@ -113,14 +124,7 @@ const jellyGrid drawnGrids[] = {
 TEST(jellyGrids, holdStillInDrawMode) {
     for (const jellyGrid& g : drawnGrids) {
         gridScene s(g, figureMode::draw, g.side < 100 ? 20 : -1500);
-        const std::size_t balls = s.ed.fig.allBalls.size();
-        const int frames = framesFor(g, 600);
-        std::string fault;
-        while (fault.empty() && s.frame < frames) {
-            s.frames(10);
-            fault = s.fault(balls, 0.05);
-        }
-        EXPECT_EQ(fault, "") << g.name << ", frame " << s.frame;
+        EXPECT_EQ(s.faultWithin(framesFor(g, 600), 10, 0.05), "") << g.name << ", frame " << s.frame;
     }
 }
 
@@ -141,17 +145,30 @@ TEST(jellyGrids, underTheLimitFallInPlayModeAsTheyAlwaysHave) {
     };
     for (const playedGrid& p : grids) {
         gridScene s(p.grid, figureMode::play, -20000);
-        const std::size_t balls = s.ed.fig.allBalls.size();
         const int frames = framesFor(p.grid, 400);
-        std::string fault;
-        while (fault.empty() && s.frame < frames) {
-            s.frames(20);
-            fault = s.fault(balls, 0.05);
-        }
-        EXPECT_EQ(fault, "") << p.grid.name << ", frame " << s.frame;
+        EXPECT_EQ(s.faultWithin(frames, 20, 0.05), "") << p.grid.name << ", frame " << s.frame;
         if (frames == 400) {
             EXPECT_EQ(figures::stateHash(s.ed), p.hash) << p.grid.name;
         }
+    }
+}
+
+// Grids whose balls pass 2 in Play mode: strong ones, and light ones
+// (whose cap is the stability limit, as in Draw mode). While only the
+// balls past 2 were eased, and only down to 2, each had links 48% to 150%
+// off their rest length within 400 frames; easing those balls alone down
+// to 1.3 still left 10%.
+TEST(jellyGrids, pastTheLimitHoldInPlayMode) {
+    const jellyGrid grids[] = {
+        {"12 x 12 of strength 1000", 12, 1000, 1},
+        {"20 x 20 of strength 1000", 20, 1000, 1},
+        {"12 x 12 of strength 3000", 12, 3000, 1},
+        {"12 x 12 of mass 0.1", 12, 300, 0.1},
+        {"20 x 20 of mass 0.3 and strength 1000", 20, 1000, 0.3},
+    };
+    for (const jellyGrid& g : grids) {
+        gridScene s(g, figureMode::play, -20000);
+        EXPECT_EQ(s.faultWithin(400, 10, 0.05), "") << g.name << ", frame " << s.frame;
     }
 }
 

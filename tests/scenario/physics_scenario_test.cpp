@@ -344,7 +344,11 @@ double worstStretch(const figure& fig) {
 // The value changed when a ball's tension pushes came to be eased at the
 // load limit: the grid lands on the floor in Play mode with its worst link
 // off its rest length by 0.69 of it, and its 40 Draw frames then took that
-// to 1.79; now they leave it as they found it (0.68).
+// to 1.79; now they leave it as they found it (0.68). It changed again when
+// Play mode came to ease a body with a ball past 2: squeezed as it lands,
+// the grid's balls pass 2 for some frames. (Its fold on landing comes from
+// the blow, not from its tensions: a grid of strength 100, far under every
+// limit, folds the same, and one without tensions unfolds again.)
 TEST(physicsDeterminism, committedHash) {
     struct run {
         int helpers, layoutEvery;
@@ -392,7 +396,7 @@ TEST(physicsDeterminism, committedHash) {
         }
         EXPECT_LE(worstBefore[1], worstBefore[0]) << "the Draw frames tore the grid further";
         EXPECT_EQ(s.ed.fig.allBalls.size(), 186u);
-        EXPECT_EQ(figures::stateHash(s.ed), 749949894878025554u) << r.helpers << " helpers, layout every " << r.layoutEvery;
+        EXPECT_EQ(figures::stateHash(s.ed), 16230875837927622813u) << r.helpers << " helpers, layout every " << r.layoutEvery;
     }
 }
 

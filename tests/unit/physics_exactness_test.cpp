@@ -46,6 +46,7 @@ struct refBall {
     double x, y, vx, vy, prevX, prevY, mass, em, anchorX, anchorY, radius, shiftX, shiftY;
     int anchored, rolls;
     bool background;
+    int body;  // index in the figure's bodies
 };
 
 struct refLink {
@@ -102,10 +103,13 @@ std::vector<double> refTensionLoads(const refWorld& w, int drawMode) {
     return load;
 }
 
-// A ball whose load is above the limit (1.3 in Draw mode, 2 in Play) moves
-// by its summed push times limit / load.
+// A ball whose load is above 1.3 moves by its summed push times 1.3 / load:
+// in Draw mode always, in Play mode when an active ball of its body has a
+// load above 2.
 void refTensionPass(refWorld& w, int drawMode, double dt, const std::vector<double>& load) {
-    const double limit = drawMode == 1 ? 1.3 : 2.0;
+    std::vector<int> overloadedBodies;
+    for (int i : w.active)
+        if (load[i] > 2.0) overloadedBodies.push_back(w.balls[i].body);
     for (int i : w.active) w.balls[i].shiftX = w.balls[i].shiftY = 0.0;
     for (const refTension& t : w.tensions) {
         refBall& A = w.balls[t.a];
@@ -129,11 +133,14 @@ void refTensionPass(refWorld& w, int drawMode, double dt, const std::vector<doub
         B.shiftX += (f * (by / s2)) / B.em;
         B.shiftY += (f * (-bx / s2)) / B.em;
     }
-    for (int i : w.active)
-        if (load[i] > limit) {
-            w.balls[i].shiftX = w.balls[i].shiftX * (limit / load[i]);
-            w.balls[i].shiftY = w.balls[i].shiftY * (limit / load[i]);
+    for (int i : w.active) {
+        const bool bodyOverloaded = std::count(overloadedBodies.begin(), overloadedBodies.end(),
+                                               w.balls[i].body) > 0;
+        if ((drawMode == 1 || bodyOverloaded) && load[i] > 1.3) {
+            w.balls[i].shiftX = w.balls[i].shiftX * (1.3 / load[i]);
+            w.balls[i].shiftY = w.balls[i].shiftY * (1.3 / load[i]);
         }
+    }
     for (int i : w.active) w.balls[i].x += w.balls[i].shiftX, w.balls[i].y += w.balls[i].shiftY;
 }
 
@@ -299,7 +306,9 @@ refWorld copyBalls(const figure& ed) {
     for (const ball* b : ed.allBalls)
         w.balls.push_back({b->x, b->y, b->vx, b->vy, b->prevX, b->prevY, b->mass, b->effectiveMass,
                            b->anchorX, b->anchorY, b->radius, b->shiftX, b->shiftY, b->anchored,
-                           b->rolls, b->kind == entityKind::background});
+                           b->rolls, b->kind == entityKind::background,
+                           static_cast<int>(std::find(ed.bodies.begin(), ed.bodies.end(), b->body) -
+                                            ed.bodies.begin())});
     return w;
 }
 
@@ -369,6 +378,16 @@ void buildScene(figure& ed) {
     figures::addLink(ed, t2, t3);
     figures::addLink(ed, t3, t1);
     figures::addVirtualLink(ed, t1, ed.allBalls[30]);
+    // A body of its own strong enough for its inner balls to pass Play
+    // mode's load limit, which eases that body and not the one beside it.
+    figures::gridSpec strong;
+    strong.rows = strong.columns = 6;
+    strong.turnDegrees = -20;
+    strong.originX = -360;
+    strong.originY = -300;
+    strong.ball.radius = 6;
+    strong.ball.angleStrength = 1000;
+    figures::addGrid(ed, strong);
     figures::finish(ed);
     ed.allTensions[5]->strength = 10.0;
     for (std::size_t i = 0; i < ed.allBalls.size(); ++i) {
