@@ -167,8 +167,18 @@ TEST(jellyGrids, pastTheLimitHoldInPlayMode) {
         {"20 x 20 of mass 0.3 and strength 1000", 20, 1000, 0.3},
     };
     for (const jellyGrid& g : grids) {
-        gridScene s(g, figureMode::play, -20000);
-        EXPECT_EQ(s.faultWithin(400, 10, 0.05), "") << g.name << ", frame " << s.frame;
+        // Placed in view, it falls out of the world (whose depth is 3000)
+        // after 170 frames; placed far above, it comes into view as its
+        // main ball is put back there.
+        struct drop {
+            double top;
+            int frames;
+        };
+        for (drop d : {drop{20, 150}, drop{-20000, 400}}) {
+            gridScene s(g, figureMode::play, d.top);
+            EXPECT_EQ(s.faultWithin(d.frames, 10, 0.05), "")
+                << g.name << " from " << d.top << ", frame " << s.frame;
+        }
     }
 }
 
