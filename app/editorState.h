@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/history.h"
-#include "editing/selection.h"
-#include "editing/shiftDrag.h"
-#include "editing/valueField.h"
+#include "editing/editContext.h"
 #include "files/figureFile.h"
 #include "files/recoveryFile.h"
 #include "physics/figure.h"
@@ -25,13 +22,12 @@ namespace tumbla {
 
 constexpr int paletteRows = 30;
 
-class editorState {
+class editorState final : public editContext {
 public:
     explicit editorState(platform& io);
     editorState(const editorState&) = delete;
     editorState& operator=(const editorState&) = delete;
 
-    platform& io;
     // The program's threads (app/taskThreads.h), handed to the figure (and
     // through it to the rewind record's replay), the history and the
     // recovery writer. Declared before them, so it outlives them all.
@@ -43,47 +39,10 @@ public:
     static constexpr int toolbarWidth = 244;
     static constexpr int smallestWindowWidth = 640;
     static constexpr int smallestWindowHeight = 685;
-    int displayWidth = 1024;
-    int displayHeight = 700;
-    double drawAreaWidth = 0.0;
-    bool fullScreen = false;
     int logoImage = -1;
     int ballImage = -1;
     int linkImage = -1;
     std::unique_ptr<toolbarPanel> toolbar;
-
-    // View.
-    double zoom = 1.0;
-    double viewCentreX = 0.0;
-    double viewCentreY = 350.0;
-    double viewRight = 0.0;
-    double viewLeft = 0.0;
-    double viewTop = 0.0;
-    double viewBottom = 700.0;
-
-    // The figure: every entity, its structure and its simulation.
-    figure fig;
-
-    // Mode, selection and pointer state.
-    figureMode mode = figureMode::play;
-    ball* mainBall = nullptr;  // the figure's first ball, taken each frame
-    selection picked;
-    bool linkDragActive = false;  // a left drag from a ball draws out a link
-    ball* linkEnds[2] = {nullptr, nullptr};
-    bool mouseReleased = false;   // the left button was up at the end of the last command step
-    ball* heldBall = nullptr;
-    bool leftPressFromPlay = false;  // the left button has been down since a Play-mode frame
-    shiftDrag drag;               // a left press with Shift, until its release
-    ball* placedNow = nullptr;    // the ball placeBall placed in this frame, if any
-    bool snapOn = false;          // placed, moved and pasted balls land on the grid
-    valueField typing;            // the text field of a value row, while open
-
-    // Settings given to new entities.
-    double newBallSize = 20.0;
-    double newBallMass = 1.0;
-    double newAngleStrength = 300.0;
-    int newBallAnchored = 1;
-    double newLinkWidth = 6.0;
 
     // Simulation.
     double timeStep = 1.0;
@@ -114,11 +73,6 @@ public:
         const std::string& path() const { return claim.recoveryPath(); }
     } recovery;
 
-    // A message on the status line, shown until the clock passes statusUntil,
-    // and the file names it holds, which the line keeps whole while it can.
-    std::string statusMessage;
-    std::vector<std::string> statusFileNames;
-    int statusUntil = 0;
     // A status text as last fitted to the drawing area, kept while the text
     // and the area stay the same.
     struct fittedText {
@@ -129,11 +83,8 @@ public:
     };
     fittedText fittedFileLine, fittedMessage;
 
-    // What the editor says about itself: the help overlay (F1) and, on the
-    // status line, the frame rate and how long a frame's work takes (F3),
-    // measured over about a second.
-    bool showHelp = false;
-    bool showFrameTime = false;
+    // The frame rate and how long a frame's work takes, measured over about
+    // a second, for the status line (F3).
     struct frameTiming {
         int since = 0;   // the clock when this second's count began
         int frames = 0;  // frames since then
@@ -163,7 +114,7 @@ public:
     bool closeWhatEscapeCloses();  // the help, a value field: true when Escape closed one
     void updateTitle();
     void updateTimeStep();
-    void enforceDrawWhenEmpty();
+    void enforceDrawWhenEmpty() override;
     void animatePalette();
     void waitForNextFrame();
     void drawBackgroundGrid(int markerLine);
@@ -190,7 +141,7 @@ public:
                                            bool onSeveralLines);
     // fileNames: the names of files the message holds, shortened in the
     // middle only when the line cannot hold them whole.
-    void showStatus(const std::string& message, const std::vector<std::string>& fileNames = {});
+    void showStatus(const std::string& message, const std::vector<std::string>& fileNames = {}) override;
     // Before a message still shown, which stays.
     void addStatus(const std::string& message, const std::vector<std::string>& fileNames = {});
     bool statusShowing();
@@ -200,24 +151,9 @@ public:
     void noteFrameTime();      // before the wait for the next frame
     std::string title;  // the application title as last set
 
-    // --- View (editing/view.cpp) ---
-    void updateView();
-    void dragView();        // the middle button carries the world with the pointer
-    void zoomAtPointer(int steps);  // the wheel; the world point under the pointer stays there
-    void frameEveryBall();  // Home
-    bool pointerInDrawingArea();
-    struct {
-        bool active = false;
-        int fromX = 0, fromY = 0;  // the pointer when the view last moved with it
-    } viewDrag;
-    double pointerWorldX();
-    double pointerWorldY();
-    worldRect visibleWorld() const;  // the view's edges as updateView left them
-    void project(ball& b) const;     // its screen circle in the current view
-
     // --- The figure's frame (app/figureFrame.cpp) ---
-    ball* newBall();  // construction defaults, random position and colour drawn in record order
-    link* newLink();  // construction defaults, random colour
+    ball* newBall() override;
+    link* newLink() override;
     // What the editor does in the middle of its figure's step (stepHooks):
     // the frame's lookAtFigure and editFigure, or a test's own.
     struct stepParts {
@@ -230,78 +166,20 @@ public:
     void stepFigure(stepParts& between);
     // Again after an edit within the frame: the figure's step stages
     // (figure::step) that the edit made stale.
-    void activateBodies();         // what the view shows is what the figure simulates
-    void collectGarbage();         // keeps what the editor still names
-    void updateEffectiveMasses();  // the held ball counts as pinned
+    void activateBodies() override;
+    void collectGarbage();  // keeps what the editor still names
+    void updateEffectiveMasses() override;
     int placeInFigure(const ball* b) const;  // in the figure's list, -1 if not there
-    // Of these balls, how many the next frame removes as fallen out of the
-    // world, and where they fell, for the status line: "below the floor"
-    // (Draw mode shows it) or, past the world's edges, "out of the world".
-    struct fallenBalls {
-        std::size_t count = 0;
-        std::string where;
-    };
-    fallenBalls fallenOutOf(const std::vector<ball*>& balls) const;
+    fallenBalls fallenOutOf(const std::vector<ball*>& balls) const override;
     void clearScene();             // "New Level": an empty figure, view and settings as at start
     motionInput frameInput();      // what moves the figure in this frame's step
     void takeStepState(stepInput& in);  // the editor's mode, pause and frameInput as they are now
 
-    // --- Draw-mode tools (editing/, one file each) ---
-    void handleEditKeys();    // editKeys.cpp: Control + A R D N B over what is visible, P
-    void updateHover();       // hover.cpp: what the pointer is over, and picking a link
-    void setAsidePlayModePress();  // placeBall.cpp: a Play-mode press is not Draw mode's
-    void handleSelectionKeys();  // selectionKeys.cpp: Control + C X V, M, Shift + M, G
-    void selectWithShift();   // selectTool.cpp: Shift + click picks one more, Shift + drag a rectangle
-    void moveBalls();         // moveTool.cpp: Shift + drag on a ball moves it, or all that is picked
-    void placeBall();         // placeBall.cpp
-    void updateLinkTool();    // linkTool.cpp
-    void grabBall();          // grabTool.cpp: the right button, or left Control + left
-
-    // --- Reshaping what is picked (editing/, one file each) ---
-    void copySelection();     // clipboard.cpp: the picked part as figure text
-    void cutSelection();
-    void pasteClipboard();    // at the pointer; the pasted balls come picked
-    void mirrorSelection(mirrorAxis axis);  // mirror.cpp, about the middle of the picked part
-    // reshape.cpp: after balls moved; links among them keep their rest
-    // lengths unless told otherwise (a scale)
-    void keepNewShape(const std::vector<ball*>& moved, linksAmongMoved among = linksAmongMoved::keepLength);
-    void turnSelection(int steps);   // turnAndScale.cpp: 15 degrees a step, clockwise when positive
-    void scaleSelection(int steps);  // 10% larger a step when positive, smaller when negative
-    void reshapeSelectionByWheel(const keyPresses& wheel);  // Shift turns, Control scales
-    void toggleSnap();        // snap.cpp
-    std::string snapLabel() const;  // "Snap to grid: 20", as the status line shows it
-    double snapSpacing() const;
-    double snapped(double worldValue) const;  // on the grid while snapping is on
-    void drawSnapGrid();
-
-    // --- Typing a value (editing/valueField.cpp) ---
-    void openValueFieldOnDoubleClick();  // in the command step, on a press
-    void handleValueField();  // first in the frame: while open, keys are the field's
-    void closeValueField();
-    void forgetEarlierPresses();               // of the keys the field reads, when it opens
-    double rowValue(valueFieldRow row) const;  // what the row shows
-    void setRowValue(valueFieldRow row, double v);  // as the row's buttons would set it
+    // --- The tools and the toolbar in the frame (app/commandStep.cpp) ---
+    void setAsidePlayModePress();  // first in the frame: a Play-mode press is not Draw mode's
+    void handleValueField();       // first in the frame: while a value field is open, keys are its
     void drawValueField();
-
-    // --- Editing commands (editing/commands.cpp) ---
-    void handleToolbarCommands();
-    void toggleMode();
-    void clampValues();
-    void deleteSelection();   // every picked ball and link
-    void deleteEveryActiveBall();  // "Delete Everything": all in view but the main ball
-    void pickEveryActiveItem();    // "Select All"
-    // Every ball and real link in view is picked, and nothing else but
-    // virtual links: the rows and Delete then act as with nothing picked.
-    bool pickIsEveryActiveItem() const;
-    // The main ball rules undo some edits of it, and make a new first ball
-    // the main ball: the status line says so.
-    void sayMainBallKeepsSizeAndMass();
-    // What the status line says of the new main ball; "" when the old one is
-    // still there.
-    std::string newMainBallNote(const ball* mainBefore) const;
-    void sayWhichBallIsMain(const ball* mainBefore);
-    std::vector<ball*> pickedBalls() const;  // the selected ball first
-    void rebuildTensionsOf(const std::vector<ball*>& balls);  // their bodies', in body order
+    void runFileCommand(fileCommand command) override;
 
     // --- Figure files (files/figureFile.cpp) ---
     void numberBalls();
@@ -319,15 +197,8 @@ public:
     bool showReadProgress(const std::string& path, double fraction, int startedAt);
     void showInPlaceOfFrame(const std::string& text);  // one line in the middle of the window
     bool escapeAnswered = false;  // Escape cancelled something: it quits only once let go
-    std::string figureTextOf(const std::vector<ball*>& part) const;  // part sorted by address
-    // Positions as written; the balls added with the links and virtual
-    // links among them, or none and why in problem. The text is freed once
-    // read.
-    struct addedPart {
-        std::vector<ball*> balls;
-        std::vector<link*> links;
-    };
-    addedPart addFigureText(std::string text, std::string& problem);
+    std::string figureTextOf(const std::vector<ball*>& part) const override;
+    addedPart addFigureText(std::string text, std::string& problem) override;
 
     // --- File commands (files/fileCommands.cpp) ---
     void saveFile();
@@ -358,7 +229,7 @@ public:
     // --- Pausing, stepping and rewinding Play (playback/) ---
     playbackState playback;
     void handlePlaybackKeys();       // Tab or Pause, ".", ","
-    bool playHoldsStill() const;     // Play mode, and this frame's step does not run
+    bool playHoldsStill() const override;
     void rewindOneFrame();           // the run's frame before the one shown
     void beginPlayRecord();
     void notePlayStep(const motionInput& in);
@@ -369,17 +240,17 @@ public:
     // The hooks run just before a change to the figure. All changes of one
     // frame are one step; so is one hold of a held control, and a Play run
     // from entering Play until the next change back in Draw mode.
-    void noteChange();
-    void noteBallChange();  // a change that leaves links, tensions and virtual links alone
-    void noteValueChange();  // a typed value: any field of a ball, link or tension
-    void noteHeldChange(heldControl control);
+    void noteChange() override;
+    void noteBallChange() override;
+    void noteValueChange() override;
+    void noteHeldChange(heldControl control) override;
     void noteFileChange();     // a file command, which may change currentFileName
-    void noteValuesLimited(bool links, bool tensions);  // values put back within their limits: no step
+    void noteValuesLimited(bool links, bool tensions) override;  // values put back within their limits: no step
     void dropUnchangedStep();  // after a file command: no step when it changed nothing
-    void notePlay();           // entering Play mode
+    void notePlay() override;
     void noteMotion();         // the figure moved without a step (Play, stray balls)
     void endFrameHistory();    // the frame's step joins the undo stack
-    void endStepWithinFrame();  // the change so far is one step; the frame's next is another
+    void endStepWithinFrame() override;
     void handleHistoryKeys();  // Control + Z undoes; Control + Y or Control + Shift + Z redoes
     bool undo();
     bool redo();

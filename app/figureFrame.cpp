@@ -88,10 +88,11 @@ void editorState::activateBodies() {
 void editorState::gatherNamed() {
     namedBalls.clear();
     namedLinks.clear();
-    namedBalls.insert(namedBalls.end(), {mainBall, heldBall, linkEnds[0], linkEnds[1]});
+    namedBalls.insert(namedBalls.end(), {mainBall, heldBall});
+    tools.link.addNamed(namedBalls, namedLinks);
     picked.forgetRemoved();
     picked.addNamed(namedBalls, namedLinks);
-    drag.addNamed(namedBalls, namedLinks);
+    tools.drag.addNamed(namedBalls, namedLinks);
 }
 
 void editorState::collectGarbage() {

@@ -57,21 +57,17 @@ bool editorState::runFrame() {
 // pointer looks at this frame's active set before any ball falls out of
 // the world, and the tools edit and grab after, before the figure moves.
 void editorState::lookAtFigure() {
-    if (mode == figureMode::draw) updateHover();
+    tools.look(*this);
     enforceDrawWhenEmpty();
     updateView();
 }
 
 void editorState::editFigure() {
     drawBackgroundGrid(static_cast<int>(mode) + 1);
-    handleToolbarCommands();
+    toolbar->runCommands();
     animatePalette();
     handleSelectionKeys();
-    if (mode == figureMode::draw) selectWithShift();
-    if (mode == figureMode::draw) moveBalls();
-    if (mode == figureMode::draw) placeBall();
-    if (mode == figureMode::draw) updateLinkTool();
-    grabBall();
+    tools.pointer(*this);
 }
 
 bool editorState::escapeQuits() {

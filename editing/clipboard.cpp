@@ -16,7 +16,8 @@
 #include <string>
 #include <utility>
 
-#include "app/editorState.h"
+#include "editing/editContext.h"
+#include "files/figureFile.h"
 
 namespace tumbla {
 
@@ -37,7 +38,7 @@ void moveBy(const std::vector<ball*>& balls, double dx, double dy) {
 
 // The picked part, put on the clipboard as figure text; none when nothing
 // is picked, which the status line then says.
-std::vector<ball*> pickedToClipboard(editorState& e, const std::string& verb) {
+std::vector<ball*> pickedToClipboard(editContext& e, const std::string& verb) {
     std::vector<ball*> part = e.picked.ballsTaken();
     if (part.empty())
         e.showStatus("Nothing is picked to " + verb);
@@ -48,12 +49,12 @@ std::vector<ball*> pickedToClipboard(editorState& e, const std::string& verb) {
 
 }  // namespace
 
-void editorState::copySelection() {
+void editContext::copySelection() {
     const std::vector<ball*> part = pickedToClipboard(*this, "copy");
     if (!part.empty()) showStatus("Copied " + ballCount(part.size()));
 }
 
-void editorState::cutSelection() {
+void editContext::cutSelection() {
     const std::vector<ball*> part = pickedToClipboard(*this, "cut");
     if (part.empty()) return;
     noteChange();
@@ -64,7 +65,7 @@ void editorState::cutSelection() {
     showStatus("Cut " + ballCount(part.size()) + (newMain.empty() ? "" : ". " + newMain));
 }
 
-void editorState::pasteClipboard() {
+void editContext::pasteClipboard() {
     std::optional<std::string> read = io.clipboardText();
     if (!read) {
         showStatus("The clipboard could not be read: nothing pasted");
@@ -96,8 +97,8 @@ void editorState::pasteClipboard() {
     else if (added.size() == 1)
         showStatus("The pasted ball fell " + fallen.where);
     else
-        showStatus(std::to_string(fallen.count) + " of " + std::to_string(added.size()) + " pasted balls fell " +
-                   fallen.where);
+        showStatus(std::to_string(fallen.count) + " of " + std::to_string(added.size()) +
+                   " pasted balls fell " + fallen.where);
 }
 
 }  // namespace tumbla

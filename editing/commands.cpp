@@ -1,38 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The command step: toolbar presses and the Delete keys become changes of the
-// scene, the settings, the view and the mode; then every value is kept
-// within its limits.
-//
-// The "+" and "-" buttons of the value rows act in every frame they are held.
-// Every other button acts once per press: only while mouseReleased says the
-// left button was up at the end of the previous command step, so holding a
-// button, or sliding onto it with the button down, does not repeat it. A
-// button whose label names its command (mode, anchor, roll, delete) also
-// waits for a new label to settle, so that the second click of a double
-// click never gives the command the first click has just put there ("Delete
-// Everything" after "Delete Selected Item").
+// The edits the toolbar's buttons and the keys ask for (the mode, deleting,
+// picking everything), what the status line says of the main ball, and the
+// limits every value is kept within after each command step.
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/editorState.h"
-#include "editing/view.h"
+#include "editing/editContext.h"
 #include "physics/valueLimits.h"
 
 namespace tumbla {
 
 namespace {
-
-// One step of a value row: up multiplies by the step, down divides by it.
-void stepValue(double& v, bool up) {
-    if (up)
-        v *= valueStep;
-    else
-        v /= valueStep;
-}
 
 // Highest limit first, then lowest. True when the value changed.
 bool limit(double& v, valueRange range) {
@@ -42,41 +22,9 @@ bool limit(double& v, valueRange range) {
     return !(v == was || (v != v && was != was));
 }
 
-entityKind nextBallKind(entityKind k) {
-    switch (k) {
-        case entityKind::normal: return entityKind::background;
-        case entityKind::background: return entityKind::damaging;
-        case entityKind::damaging: return entityKind::normal;
-        default: return k;
-    }
-}
-
-entityKind nextLinkKind(entityKind k) {
-    switch (k) {
-        case entityKind::normal: return entityKind::background;
-        case entityKind::background: return entityKind::damaging;
-        case entityKind::damaging: return entityKind::stop;
-        case entityKind::stop: return entityKind::normal;
-        default: return k;  // a virtual link stays virtual
-    }
-}
-
-// The "+" and "-" of one row: calls act(true) while "+" is held and
-// act(false) while "-" is held, "+" first.
-template <typename Act>
-void valueRow(toolbarButton& plus, toolbarButton& minus, Act act) {
-    if (plus.held(mouseLeft)) act(true);
-    if (minus.held(mouseLeft)) act(false);
-}
-
-bool anyHeld(std::initializer_list<toolbarButton*> buttons) {
-    return std::any_of(buttons.begin(), buttons.end(),
-                       [](toolbarButton* b) { return b->held(mouseLeft); });
-}
-
 }  // namespace
 
-void editorState::toggleMode() {
+void editContext::toggleMode() {
     if (mode == figureMode::draw) notePlay();
     if (mode == figureMode::draw) picked.selectedBall = nullptr;
     picked.selectedLink = nullptr;
@@ -85,179 +33,13 @@ void editorState::toggleMode() {
     mode = mode == figureMode::draw ? figureMode::play : figureMode::draw;
 }
 
-void editorState::handleToolbarCommands() {
-    toolbarPanel& t = *toolbar;
-    // Asked only while a row is held: the answer walks the whole pick.
-    std::optional<bool> everythingPicked;
-    auto actsOnEverything = [&] {
-        if (!everythingPicked) everythingPicked = pickIsEveryActiveItem();
-        return *everythingPicked;
-    };
-    const bool linkRowOnAll =
-        !picked.selectedLink ||
-        (anyHeld({&t.linkWidthPlus, &t.linkWidthMinus}) && actsOnEverything());
-    const bool ballRowsOnAll =
-        !picked.selectedBall || (anyHeld({&t.ballMassPlus, &t.ballMassMinus, &t.ballSizePlus,
-                                          &t.ballSizeMinus, &t.anglePlus, &t.angleMinus}) &&
-                                 actsOnEverything());
-
-    valueRow(t.resizePlus, t.resizeMinus, [&](bool up) {
-        if (!fig.activeBalls.empty()) noteHeldChange(heldResizeRow);
-        for (ball* b : fig.activeBalls) stepValue(b->radius, up);
-        for (link* l : fig.activeLinks) {
-            stepValue(l->restLength, up);
-            stepValue(l->width, up);
-        }
-        for (tension* s : fig.activeTensions) stepValue(s->strength, up);
-    });
-
-    if (linkRowOnAll)
-        valueRow(t.linkWidthPlus, t.linkWidthMinus, [&](bool up) {
-            if (!fig.activeLinks.empty()) noteHeldChange(heldLinkWidthRow);
-            for (link* l : fig.activeLinks) stepValue(l->width, up);
-            stepValue(newLinkWidth, up);
-        });
-
-    if (ballRowsOnAll) {
-        valueRow(t.ballMassPlus, t.ballMassMinus, [&](bool up) {
-            if (!fig.activeBalls.empty()) noteHeldChange(heldBallMassRow);
-            for (ball* b : fig.activeBalls) stepValue(b->mass, up);
-            stepValue(newBallMass, up);
-        });
-        valueRow(t.ballSizePlus, t.ballSizeMinus, [&](bool up) {
-            if (!fig.activeBalls.empty()) noteHeldChange(heldBallSizeRow);
-            for (ball* b : fig.activeBalls) stepValue(b->radius, up);
-            stepValue(newBallSize, up);
-        });
-        valueRow(t.anglePlus, t.angleMinus, [&](bool up) {
-            if (!fig.activeBalls.empty()) noteHeldChange(heldAngleRow);
-            for (ball* b : fig.activeBalls) stepValue(b->angleStrength, up);
-            for (tension* s : fig.activeTensions) stepValue(s->strength, up);
-            stepValue(newAngleStrength, up);
-        });
-    }
-
-    // With a ball selected the rows act on every picked ball, and the link
-    // width row on every picked link; a pick of everything in view is
-    // nothing less than everything, and takes the steps above.
-    if (!ballRowsOnAll) {
-        valueRow(t.anglePlus, t.angleMinus, [&](bool up) {
-            noteHeldChange(heldAngleRow);
-            picked.forEachBall([&](ball* b) { stepValue(b->angleStrength, up); });
-            rebuildTensionsOf(pickedBalls());  // the tensions take the new strength
-            stepValue(newAngleStrength, up);
-        });
-        valueRow(t.ballSizePlus, t.ballSizeMinus, [&](bool up) {
-            noteHeldChange(heldBallSizeRow);
-            picked.forEachBall([&](ball* b) { stepValue(b->radius, up); });
-            stepValue(newBallSize, up);
-        });
-        valueRow(t.ballMassPlus, t.ballMassMinus, [&](bool up) {
-            noteHeldChange(heldBallMassRow);
-            picked.forEachBall([&](ball* b) { stepValue(b->mass, up); });
-            stepValue(newBallMass, up);
-        });
-    }
-
-    if (!linkRowOnAll)
-        valueRow(t.linkWidthPlus, t.linkWidthMinus, [&](bool up) {
-            noteHeldChange(heldLinkWidthRow);
-            picked.forEachLink([&](link* l) { stepValue(l->width, up); });
-            stepValue(newLinkWidth, up);
-        });
-
-    if (mouseReleased &&
-        anyHeld({&t.ballSizePlus, &t.ballSizeMinus, &t.ballMassPlus, &t.ballMassMinus}))
-        sayMainBallKeepsSizeAndMass();
-
-    valueRow(t.zoomPlus, t.zoomMinus, [&](bool up) { stepValue(zoom, up); });
-    // The gravity row's "+" and "-" have no action: gravity is a constant.
-
-    if (mouseReleased) {
-        // The kind, anchor and roll buttons are placed only while something
-        // is selected; out of that state they keep an old placement and must
-        // not act. What the selected ball or link becomes, every picked one
-        // of its kind becomes, as the button's label promised.
-        const bool kindPressed = !picked.empty() && t.kindButton.held(mouseLeft);
-        if (kindPressed) noteChange();
-        if (kindPressed && picked.selectedBall) {
-            const entityKind next = nextBallKind(picked.selectedBall->kind);
-            picked.forEachBall([&](ball* b) { b->kind = next; });
-        }
-        if (kindPressed && picked.selectedLink) {
-            const entityKind next = nextLinkKind(picked.selectedLink->kind);
-            picked.forEachLink([&](link* l) {
-                if (l->kind != entityKind::virtualLink && next != entityKind::virtualLink) l->kind = next;
-            });
-        }
-        if (picked.selectedBall) {
-            const bool anchorPressed = t.anchorButton.heldOnSettledLabel(mouseLeft);
-            if (anchorPressed) {
-                noteBallChange();
-                const bool release = picked.selectedBall->anchored == 1;
-                picked.forEachBall([&](ball* b) {
-                    if (release) {
-                        b->anchored = 0;
-                    } else {
-                        b->anchored = 1;
-                        b->anchorX = b->x;
-                        b->anchorY = b->y;
-                    }
-                });
-            }
-            // Everything picked leaves the setting as no pick would, until
-            // an anchor press says what new balls should be.
-            const int anchored = picked.selectedBall->anchored;
-            if (anchorPressed || newBallAnchored == anchored || !actsOnEverything())
-                newBallAnchored = anchored;
-        }
-        if (picked.selectedBall && t.rollButton.heldOnSettledLabel(mouseLeft)) {
-            noteBallChange();
-            const int rolls = picked.selectedBall->rolls == 1 ? 0 : 1;
-            picked.forEachBall([&](ball* b) { b->rolls = rolls; });
-        }
-        if (t.modeButton.heldOnSettledLabel(mouseLeft)) toggleMode();
-
-        if (io.keyDown(keyDelete) || io.keyDown(keyBackspace)) deleteSelection();
-        if (t.deleteButton.heldOnSettledLabel(mouseLeft)) {
-            if (picked.empty())
-                deleteEveryActiveBall();
-            else
-                deleteSelection();
-        }
-        if (t.selectButton.held(mouseLeft)) pickEveryActiveItem();
-        openValueFieldOnDoubleClick();
-        // A file command that reads nothing, or changes nothing, leaves no step.
-        auto fileCommand = [&](auto command) {
-            noteFileChange();
-            command();
-            dropUnchangedStep();
-        };
-        if (t.newLevelButton.held(mouseLeft)) fileCommand([&] { clearScene(); });
-        if (t.revertButton.held(mouseLeft)) fileCommand([&] { revertToSaved(); });
-        if (t.openButton.held(mouseLeft)) fileCommand([&] { openFigure(); });
-        if (t.addObjectButton.held(mouseLeft)) fileCommand([&] { readFigureFile(readMode::add, ""); });
-        if (t.saveButton.held(mouseLeft)) saveFile();
-        if (t.saveAsButton.held(mouseLeft)) saveFileAs();
-        if (t.saveOnScreenButton.held(mouseLeft)) saveOnScreen();
-        if (t.quitButton.held(mouseLeft)) {
-            keepWorkOnQuit();
-            io.exitProcess(0);
-        }
-    }
-
-    mouseReleased = !io.mouseDown(mouseLeft);
-    enforceDrawWhenEmpty();
-    clampValues();
-}
-
-void editorState::deleteEveryActiveBall() {
+void editContext::deleteEveryActiveBall() {
     if (!fig.activeBalls.empty()) noteChange();
     fig.deleteVisible(mainBall);
     mode = figureMode::draw;
 }
 
-void editorState::deleteSelection() {
+void editContext::deleteSelection() {
     if (pickIsEveryActiveItem()) {
         // Everything in view goes as "Delete Everything" takes it: the main
         // ball stays.
@@ -280,7 +62,7 @@ void editorState::deleteSelection() {
     sayWhichBallIsMain(mainBefore);
 }
 
-void editorState::pickEveryActiveItem() {
+void editContext::pickEveryActiveItem() {
     std::vector<ball*> balls;
     std::vector<link*> links;
     // A ball or link deleted earlier in this frame is still in the active
@@ -304,7 +86,7 @@ void editorState::pickEveryActiveItem() {
     picked.pickAll(balls, links);
 }
 
-bool editorState::pickIsEveryActiveItem() const {
+bool editContext::pickIsEveryActiveItem() const {
     // A lone picked item is the plain selection, even when it is all in view.
     if (!picked.many()) return false;
     std::size_t balls = 0;
@@ -319,12 +101,12 @@ bool editorState::pickIsEveryActiveItem() const {
                        [&](const link* l) { return picked.holds(l); });
 }
 
-void editorState::sayMainBallKeepsSizeAndMass() {
+void editContext::sayMainBallKeepsSizeAndMass() {
     if (mainBall && picked.holds(mainBall))
         showStatus("The main ball keeps its size 20 and mass 1");
 }
 
-std::string editorState::newMainBallNote(const ball* mainBefore) const {
+std::string editContext::newMainBallNote(const ball* mainBefore) const {
     if (!mainBefore || !mainBefore->dead || fig.allBalls.empty()) return "";
     const ball* next = fig.allBalls.front();
     return "The ball at (" + std::to_string(std::lround(next->x)) + ", " +
@@ -332,18 +114,18 @@ std::string editorState::newMainBallNote(const ball* mainBefore) const {
            ") is now the main ball: free, rolling, size 20, mass 1";
 }
 
-void editorState::sayWhichBallIsMain(const ball* mainBefore) {
+void editContext::sayWhichBallIsMain(const ball* mainBefore) {
     const std::string note = newMainBallNote(mainBefore);
     if (!note.empty()) showStatus(note);
 }
 
-std::vector<ball*> editorState::pickedBalls() const {
+std::vector<ball*> editContext::pickedBalls() const {
     std::vector<ball*> balls;
     picked.forEachBall([&](ball* b) { balls.push_back(b); });
     return balls;
 }
 
-void editorState::rebuildTensionsOf(const std::vector<ball*>& balls) {
+void editContext::rebuildTensionsOf(const std::vector<ball*>& balls) {
     // Body by body in number order, so the tensions' order in the figure
     // does not hang on the order the balls were picked in.
     std::vector<int> bodies;
@@ -353,7 +135,7 @@ void editorState::rebuildTensionsOf(const std::vector<ball*>& balls) {
     for (int number : bodies) fig.rebuildTensions(number);
 }
 
-void editorState::clampValues() {
+void editContext::clampValues() {
     limit(newAngleStrength, angleStrengthRange);
     limit(newBallSize, newSizeRange);
     limit(newLinkWidth, newSizeRange);

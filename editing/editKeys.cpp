@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The keyboard edits that act on everything visible (Control with A, R, D,
 // N, B), each hold one undo step, and P, which switches the mode.
-#include "app/editorState.h"
+#include "editing/editContext.h"
 
 namespace tumbla {
 
@@ -18,7 +18,7 @@ bool controlEditWanted(platform& io, int key) {
 
 }  // namespace
 
-void editorState::handleEditKeys() {
+void editContext::handleEditKeys() {
     if (controlEditWanted(io, keyA)) {
         if (!fig.activeBalls.empty()) noteHeldChange(heldAnchorKeys);
         for (ball* b : fig.activeBalls) {
@@ -48,7 +48,7 @@ void editorState::handleEditKeys() {
         for (ball* b : fig.activeBalls) b->kind = k.kind;
         for (link* l : fig.activeLinks) l->kind = k.kind;
     }
-    if (io.keyHits(keyP) > 0) toggleMode();
+    runKeyCommands(*this, keyStep::editKeys);
 }
 
 }  // namespace tumbla

@@ -368,9 +368,7 @@ void editorState::restoreFigure(const figureSnapshot& s) {
     if (!pickedBefore.empty())
         picked.pickSerials(pickedBefore, fig.allBalls, {&fig.allLinks, &fig.virtualLinks});
     heldBall = nullptr;
-    linkDragActive = false;
-    linkEnds[0] = linkEnds[1] = nullptr;
-    drag.end();
+    tools.forgetFigure();
     mainBall = fig.allBalls.empty() ? nullptr : fig.allBalls.front();
     fig.regroup();
 }

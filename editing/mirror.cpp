@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/editorState.h"
+#include "editing/editContext.h"
 
 namespace tumbla {
 
@@ -40,7 +40,7 @@ void mirrorAbout(const std::vector<ball*>& balls, const coordinate& c) {
 
 }  // namespace
 
-void editorState::mirrorSelection(mirrorAxis axis) {
+void editContext::mirrorSelection(mirrorAxis axis) {
     const std::vector<ball*> balls = picked.ballsTaken();
     if (balls.empty()) {
         showStatus("Nothing is picked to mirror");

@@ -7,9 +7,11 @@
 // new shape when played. With snapping on, the ball under the pointer lands
 // on the grid and the others keep their places beside it. The whole drag is
 // one undo step.
+#include "editing/shiftTools.h"
+
 #include <algorithm>
 
-#include "app/editorState.h"
+#include "editing/editContext.h"
 
 namespace tumbla {
 
@@ -35,7 +37,7 @@ void startMoving(shiftDrag& drag, const selection& picked) {
 // How far the balls go: as far as the pointer went since the press, or with
 // snapping on, as far as puts the pressed ball, which started at `from`, on
 // the grid.
-double wayOnGrid(const editorState& e, double from, double pointerWay) {
+double wayOnGrid(const editContext& e, double from, double pointerWay) {
     return e.snapOn ? e.snapped(from + pointerWay) - from : pointerWay;
 }
 
@@ -70,29 +72,29 @@ void placeAtOffset(shiftDrag& drag, double dx, double dy) {
 
 }  // namespace
 
-void editorState::moveBalls() {
-    const int mx = io.mouseX();
-    const int my = io.mouseY();
+void moveTool::pointer(editContext& e, toolFrame&) {
+    const int mx = e.io.mouseX();
+    const int my = e.io.mouseY();
     if (drag.now == shiftDrag::phase::pressed && drag.pressedBall && drag.leftPressPoint(mx, my))
-        startMoving(drag, picked);
+        startMoving(drag, e.picked);
     if (drag.now != shiftDrag::phase::moving) return;
 
     dropRemoved(drag);
-    const bool released = drag.pressEnded(io);
+    const bool released = drag.pressEnded(e.io);
     if (!drag.moving.empty()) {
-        const double dx = wayOnGrid(*this, drag.pressedX, pointerWorldX() - drag.pressWorldX);
-        const double dy = wayOnGrid(*this, drag.pressedY, pointerWorldY() - drag.pressWorldY);
+        const double dx = wayOnGrid(e, drag.pressedX, e.pointerWorldX() - drag.pressWorldX);
+        const double dy = wayOnGrid(e, drag.pressedY, e.pointerWorldY() - drag.pressWorldY);
         const bool changes = dx != drag.offsetX || dy != drag.offsetY;
         // Once the figure has changed, every frame of the drag keeps its
         // step open, so the whole drag is undone at once.
-        if (changes || drag.stepOpen) noteHeldChange(heldMoveDrag);
+        if (changes || drag.stepOpen) e.noteHeldChange(heldMoveDrag);
         drag.stepOpen = drag.stepOpen || changes;
         if (changes) {
             placeAtOffset(drag, dx, dy);
-            keepNewShape(drag.moving);
+            e.keepNewShape(drag.moving);
             // The physics of this frame takes the new tensions, not the old
             // ones, which would pull the balls back towards where they were.
-            activateBodies();
+            e.activateBodies();
         }
     }
     if (released) drag.end();

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/editorState.h"
+#include "editing/editContext.h"
 
 namespace tumbla {
 
-void editorState::keepNewShape(const std::vector<ball*>& moved, linksAmongMoved among) {
+void editContext::keepNewShape(const std::vector<ball*>& moved, linksAmongMoved among) {
     auto isMoved = [&](const ball* b) { return std::binary_search(moved.begin(), moved.end(), b); };
     for (link* l : fig.allLinks) {
         const bool a = isMoved(l->ballA);

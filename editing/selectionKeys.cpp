@@ -4,11 +4,11 @@
 // right, Shift + M top to bottom; T turns it (Shift + T back), L scales it
 // up (Shift + L down). G switches snapping to the grid on and
 // off, in either mode. Each acts once per press.
-#include "app/editorState.h"
+#include "editing/editContext.h"
 
 namespace tumbla {
 
-void editorState::handleSelectionKeys() {
+void editContext::handleSelectionKeys() {
     // Asked every frame, so presses made in Play mode, or without Control,
     // are not kept for later. Each press is read with the modifiers held
     // when it was made.
@@ -16,10 +16,9 @@ void editorState::handleSelectionKeys() {
     const keyPresses cuts = io.takeKeyPresses(keyX);
     const keyPresses pastes = io.takeKeyPresses(keyV);
     const keyPresses mirrors = io.takeKeyPresses(keyM);
-    const keyPresses snaps = io.takeKeyPresses(keyG);
     const keyPresses turns = io.takeKeyPresses(keyT);
     const keyPresses scales = io.takeKeyPresses(keyL);
-    for (int i = 0; i < snaps.withoutControl(); ++i) toggleSnap();
+    runKeyCommands(*this, keyStep::selectionKeys);  // G, in either mode
     if (mode != figureMode::draw) return;
     if (copies.withControl() > 0) copySelection();
     if (cuts.withControl() > 0) cutSelection();

@@ -5,7 +5,7 @@
 // neither too dense to aim at nor too coarse to draw with.
 #include <cmath>
 
-#include "app/editorState.h"
+#include "editing/editContext.h"
 #include "editing/view.h"
 #include "files/numberText.h"
 
@@ -18,7 +18,7 @@ constexpr const char* snapLabelOff = "Snap to grid off";
 
 }  // namespace
 
-void editorState::toggleSnap() {
+void editContext::toggleSnap() {
     // While snapping is on the status line names the grid on a line of its
     // own, which follows the zoom; a message saying the same would show it
     // twice, and keep the old spacing after a zoom. So only "off" is said,
@@ -28,11 +28,11 @@ void editorState::toggleSnap() {
     if (snapOn && statusMessage == snapLabelOff) statusMessage.clear();
 }
 
-std::string editorState::snapLabel() const {
+std::string editContext::snapLabel() const {
     return snapOn ? "Snap to grid: " + shortestRealText(snapSpacing()) : snapLabelOff;
 }
 
-double editorState::snapSpacing() const {
+double editContext::snapSpacing() const {
     const double least = leastPixels / zoom;
     const double decade = std::pow(10.0, std::floor(std::log10(least)));
     for (double step : {1.0, 2.0, 5.0})
@@ -40,14 +40,14 @@ double editorState::snapSpacing() const {
     return 10.0 * decade;
 }
 
-double editorState::snapped(double v) const {
+double editContext::snapped(double v) const {
     if (!snapOn) return v;
     const double s = snapSpacing();
     if (!(s > 0.0) || !std::isfinite(s)) return v;  // a zoom not yet within its limits
     return std::round(v / s) * s;
 }
 
-void editorState::drawSnapGrid() {
+void editContext::drawSnapGrid() {
     if (!snapOn) return;
     const double s = snapSpacing();
     if (!(s > 0.0) || !std::isfinite(s)) return;

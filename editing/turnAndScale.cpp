@@ -13,7 +13,7 @@
 #include <limits>
 #include <numbers>
 
-#include "app/editorState.h"
+#include "editing/editContext.h"
 
 namespace tumbla {
 
@@ -63,7 +63,7 @@ void placeAbout(const std::vector<ball*>& balls, point middle, const linearMap& 
 }
 
 // Steps of a map about the middle of the picked part, each one undo step.
-void reshapeInSteps(editorState& e, int steps, const linearMap& map, linksAmongMoved among,
+void reshapeInSteps(editContext& e, int steps, const linearMap& map, linksAmongMoved among,
                     const char* nothingPicked) {
     const std::vector<ball*> balls = e.picked.ballsTaken();
     if (balls.empty()) {
@@ -81,7 +81,7 @@ void reshapeInSteps(editorState& e, int steps, const linearMap& map, linksAmongM
 
 }  // namespace
 
-void editorState::turnSelection(int steps) {
+void editContext::turnSelection(int steps) {
     if (steps == 0) return;
     // The screen's y grows downwards, so a positive angle turns clockwise.
     const double angle = steps > 0 ? turnStep : -turnStep;
@@ -93,14 +93,14 @@ void editorState::turnSelection(int steps) {
                    "Nothing is picked to turn");
 }
 
-void editorState::scaleSelection(int steps) {
+void editContext::scaleSelection(int steps) {
     if (steps == 0) return;
     const double f = steps > 0 ? scaleStep : 1.0 / scaleStep;
     reshapeInSteps(*this, std::abs(steps), {f, 0.0, 0.0, f}, linksAmongMoved::takeNewLength,
                    "Nothing is picked to scale");
 }
 
-void editorState::reshapeSelectionByWheel(const keyPresses& wheel) {
+void editContext::reshapeSelectionByWheel(const keyPresses& wheel) {
     if (mode != figureMode::draw || !pointerInDrawingArea()) return;
     turnSelection(wheel.with(heldModifiers::shift));
     scaleSelection(wheel.with(heldModifiers::control));

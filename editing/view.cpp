@@ -2,16 +2,17 @@
 // The per-frame view step: pan keys, the middle button, the wheel and Home,
 // zoom limits, following the main ball in Play mode, and the visible world
 // rectangle.
+#include "editing/view.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "app/editorState.h"
-#include "editing/view.h"
+#include "editing/editContext.h"
 
 namespace tumbla {
 
-void editorState::updateView() {
+void editContext::updateView() {
     if (io.keyDown(keyA)) viewCentreX -= 14 / zoom;
     if (io.keyDown(keyD)) viewCentreX += 14 / zoom;
     if (io.keyDown(keyS)) viewCentreY += 14 / zoom;
@@ -21,10 +22,11 @@ void editorState::updateView() {
     // the pick; otherwise it zooms, with any modifiers, as it always has.
     const keyPresses wheel = io.takeWheelTurns();
     const bool pickTakesModified = mode == figureMode::draw;
-    zoomAtPointer(pickTakesModified ? wheel.with(heldModifiers::none) + wheel.with(heldModifiers::controlShift)
-                                    : wheel.total());
+    zoomAtPointer(pickTakesModified
+                      ? wheel.with(heldModifiers::none) + wheel.with(heldModifiers::controlShift)
+                      : wheel.total());
     if (pickTakesModified) reshapeSelectionByWheel(wheel);
-    if (io.keyHits(keyHome) > 0) frameEveryBall();
+    runKeyCommands(*this, keyStep::view);
     zoom = std::max(zoom, zoomLowest);
     zoom = std::min(zoom, zoomHighest);
     // The view holds still while any ball is held: the held ball goes to the
@@ -34,8 +36,8 @@ void editorState::updateView() {
     // the view free, and where the last step left it. A main ball whose
     // position is no longer finite is removed later in the frame; the view
     // must not take its position meanwhile.
-    if (mode == figureMode::play && !playHoldsStill() && mainBall && !heldBall && std::isfinite(mainBall->x) &&
-        std::isfinite(mainBall->y)) {
+    if (mode == figureMode::play && !playHoldsStill() && mainBall && !heldBall &&
+        std::isfinite(mainBall->x) && std::isfinite(mainBall->y)) {
         viewCentreX = mainBall->x;
         viewCentreY = mainBall->y;
     }
@@ -56,7 +58,7 @@ constexpr double frameMargin = 0.9;
 
 }  // namespace
 
-void editorState::dragView() {
+void editContext::dragView() {
     // Asked every frame: only a press made over the drawing area drags.
     const bool pressed = io.mouseHits(mouseMiddle) > 0;
     if (!io.mouseDown(mouseMiddle)) {
@@ -78,7 +80,7 @@ void editorState::dragView() {
     viewDrag.fromY = y;
 }
 
-void editorState::zoomAtPointer(int wheelSteps) {
+void editContext::zoomAtPointer(int wheelSteps) {
     const int steps = std::clamp(wheelSteps, -wheelStepsAtMost, wheelStepsAtMost);
     if (steps == 0 || !pointerInDrawingArea()) return;
     const double worldX = pointerWorldX();
@@ -90,7 +92,7 @@ void editorState::zoomAtPointer(int wheelSteps) {
     viewCentreY = worldY - (io.mouseY() - displayHeight / 2.0) / zoom;
 }
 
-void editorState::frameEveryBall() {
+void editContext::frameEveryBall() {
     double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
     for (const ball* b : fig.allBalls) {
         const double r = std::fabs(b->radius);
@@ -109,26 +111,27 @@ void editorState::frameEveryBall() {
     }
     const double across = std::max(right - left, 1.0);
     const double down = std::max(bottom - top, 1.0);
-    zoom = std::clamp(std::min(drawAreaWidth / across, displayHeight / down) * frameMargin, zoomLowest, zoomHighest);
+    zoom = std::clamp(std::min(drawAreaWidth / across, displayHeight / down) * frameMargin,
+                      zoomLowest, zoomHighest);
     viewCentreX = (left + right) / 2;
     viewCentreY = (top + bottom) / 2;
 }
 
-bool editorState::pointerInDrawingArea() {
+bool editContext::pointerInDrawingArea() {
     const int x = io.mouseX();
     const int y = io.mouseY();
     return x >= 0 && x < drawAreaWidth && y >= 0 && y < displayHeight;
 }
 
-double editorState::pointerWorldX() {
+double editContext::pointerWorldX() {
     return (static_cast<double>(io.mouseX()) - drawAreaWidth / 2) / zoom + viewCentreX;
 }
 
-double editorState::pointerWorldY() {
+double editContext::pointerWorldY() {
     return (static_cast<double>(io.mouseY()) - displayHeight / 2.0) / zoom + viewCentreY;
 }
 
-worldRect editorState::visibleWorld() const {
+worldRect editContext::visibleWorld() const {
     worldRect r;
     r.left = viewLeft;
     r.right = viewRight;
@@ -137,7 +140,7 @@ worldRect editorState::visibleWorld() const {
     return r;
 }
 
-void editorState::project(ball& b) const {
+void editContext::project(ball& b) const {
     b.screenX = worldToScreenX(b.x, viewCentreX, zoom, drawAreaWidth);
     b.screenY = worldToScreenY(b.y, viewCentreY, zoom, displayHeight);
     b.screenRadius = b.radius * zoom;

@@ -13,6 +13,7 @@ namespace tumbla {
 
 // Key codes as the editor polls them (virtual-key numbers).
 enum keyCode : int {
+    keyNone = 0,  // no key
     keyBackspace = 8,
     keyTab = 9,
     keyReturn = 13,

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/editorState.h"
+#include "editing/editContext.h"
 #include "physics/geometry.h"
 
 namespace tumbla {
@@ -22,14 +22,42 @@ std::string toolbarValue(double v) {
 }
 
 toolbarPanel::toolbarPanel(platform& io)
-    : modeButton(io), zoomField(io), zoomPlus(io), zoomMinus(io), gravityField(io),
-      gravityPlus(io), gravityMinus(io), selectButton(io), deleteButton(io), resizeField(io),
-      resizePlus(io), resizeMinus(io), anchorButton(io), kindButton(io), rollButton(io),
-      ballSizeField(io), ballSizePlus(io), ballSizeMinus(io), ballMassField(io),
-      ballMassPlus(io), ballMassMinus(io), linkWidthField(io), linkWidthPlus(io),
-      linkWidthMinus(io), angleField(io), anglePlus(io), angleMinus(io), newLevelButton(io),
-      revertButton(io), openButton(io), addObjectButton(io), saveButton(io), saveAsButton(io),
-      saveOnScreenButton(io), quitButton(io), io(&io) {}
+    : modeButton(io),
+      zoomField(io),
+      zoomPlus(io),
+      zoomMinus(io),
+      gravityField(io),
+      gravityPlus(io),
+      gravityMinus(io),
+      selectButton(io),
+      deleteButton(io),
+      resizeField(io),
+      resizePlus(io),
+      resizeMinus(io),
+      anchorButton(io),
+      kindButton(io),
+      rollButton(io),
+      ballSizeField(io),
+      ballSizePlus(io),
+      ballSizeMinus(io),
+      ballMassField(io),
+      ballMassPlus(io),
+      ballMassMinus(io),
+      linkWidthField(io),
+      linkWidthPlus(io),
+      linkWidthMinus(io),
+      angleField(io),
+      anglePlus(io),
+      angleMinus(io),
+      newLevelButton(io),
+      revertButton(io),
+      openButton(io),
+      addObjectButton(io),
+      saveButton(io),
+      saveAsButton(io),
+      saveOnScreenButton(io),
+      quitButton(io),
+      io(&io) {}
 
 namespace {
 
@@ -80,16 +108,19 @@ void toolbarPanel::update() {
 
     const double selectY = 158 - R;
     wide(selectButton, "Select All", selectY);
-    const char* deleteLabel = editor->picked.many() ? "Delete Selected Items" : "Delete Selected Item";
+    const char* deleteLabel =
+        editor->picked.many() ? "Delete Selected Items" : "Delete Selected Item";
     wide(deleteButton, b || l ? deleteLabel : "Delete Everything", selectY + R);
     row(resizeField, resizePlus, resizeMinus, "Resize Everything", selectY + 2 * R, 1);
     if (b)
         wide(anchorButton,
              flagLabel(b->anchored, "Anchor Ball", "Release Ball", anchorButton.label),
              selectY + 3 * R);
-    if (b || l) wide(kindButton, std::string("Kind= ") + kindName(l ? l->kind : b->kind), selectY + 4 * R);
+    if (b || l)
+        wide(kindButton, std::string("Kind= ") + kindName(l ? l->kind : b->kind), selectY + 4 * R);
     if (b)
-        wide(rollButton, flagLabel(b->rolls, "Make Ball Roll", "Make Ball Friction", rollButton.label),
+        wide(rollButton,
+             flagLabel(b->rolls, "Make Ball Roll", "Make Ball Friction", rollButton.label),
              selectY + 5 * R);
 
     const double valueY = 325;
@@ -103,15 +134,40 @@ void toolbarPanel::update() {
         b ? "Angle Str.= " + toolbarValue(b->angleStrength) : "All Angle Strength", valueY + 3 * R,
         3);
 
-    const double fileY = displayHeight - 8 * R;
-    wide(newLevelButton, "New Level", fileY);
-    wide(revertButton, "Revert to Saved", fileY + R);
-    wide(openButton, "Open", fileY + 2 * R);
-    wide(addObjectButton, "Add Object", fileY + 3 * R);
-    wide(saveButton, saveLabel, fileY + 4 * R);
-    wide(saveAsButton, "Save As", fileY + 5 * R);
-    wide(saveOnScreenButton, "Save Object On Screen", fileY + 6 * R);
-    wide(quitButton, "Quit", fileY + 7 * R);
+    // The file column, from the command table, ends at the bottom edge;
+    // the Save button's label says how the last save went, for a while.
+    auto inFileColumn = [](const command& c) { return c.file != fileCommand::none; };
+    const std::span<const command> commands = commandTable();
+    const double fileY =
+        displayHeight - static_cast<double>(std::ranges::count_if(commands, inFileColumn)) * R;
+    int k = 0;
+    for (const command& c : commands)
+        if (inFileColumn(c))
+            wide(buttonOf(c.file), c.file == fileCommand::save ? saveLabel : std::string(c.name),
+                 fileY + k++ * R);
+}
+
+toolbarButton& toolbarPanel::buttonOf(fileCommand command) {
+    switch (command) {
+        case fileCommand::newLevel:
+            return newLevelButton;
+        case fileCommand::revert:
+            return revertButton;
+        case fileCommand::open:
+            return openButton;
+        case fileCommand::addObject:
+            return addObjectButton;
+        case fileCommand::save:
+            return saveButton;
+        case fileCommand::saveAs:
+            return saveAsButton;
+        case fileCommand::saveOnScreen:
+            return saveOnScreenButton;
+        case fileCommand::quit:
+        case fileCommand::none:
+            break;
+    }
+    return quitButton;
 }
 
 void toolbarPanel::draw() {
@@ -129,17 +185,17 @@ void toolbarPanel::draw() {
     if (ballSelected || linkSelected) kindButton.draw();
     selectButton.draw();
     // Each small button is drawn after the wide button of its row, over it.
-    for (toolbarButton* button : {&zoomField, &zoomPlus, &zoomMinus, &resizeField, &resizePlus,
-                                  &resizeMinus})
+    for (toolbarButton* button :
+         {&zoomField, &zoomPlus, &zoomMinus, &resizeField, &resizePlus, &resizeMinus})
         button->draw();
     if (ballSelected) anchorButton.draw();
     if (ballSelected) rollButton.draw();
     for (toolbarButton* button :
-         {&ballSizeField, &ballSizePlus, &ballSizeMinus, &ballMassField, &ballMassPlus,
-          &ballMassMinus, &linkWidthField, &linkWidthPlus, &linkWidthMinus, &angleField,
-          &anglePlus, &angleMinus, &gravityField, &gravityPlus, &gravityMinus, &newLevelButton,
-          &revertButton, &openButton, &addObjectButton, &saveButton, &saveAsButton,
-          &saveOnScreenButton, &quitButton})
+         {&ballSizeField,  &ballSizePlus,       &ballSizeMinus, &ballMassField,   &ballMassPlus,
+          &ballMassMinus,  &linkWidthField,     &linkWidthPlus, &linkWidthMinus,  &angleField,
+          &anglePlus,      &angleMinus,         &gravityField,  &gravityPlus,     &gravityMinus,
+          &newLevelButton, &revertButton,       &openButton,    &addObjectButton, &saveButton,
+          &saveAsButton,   &saveOnScreenButton, &quitButton})
         button->draw();
 }
 

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The column of buttons and value fields right of the drawing area. It lays
-// out and draws its buttons; what a press does is decided by the command step.
+// The column of buttons and value fields right of the drawing area: it lays
+// out and draws its buttons, runs what their presses ask for (its command
+// step) and holds the text field of a value row.
 #pragma once
 
 #include <string>
 
+#include "editing/commandTable.h"
 #include "toolbar/toolbarButton.h"
 
 namespace tumbla {
 
-class editorState;
+class editContext;
 class platform;
 
 std::string leftChars(const std::string& text, int n);
@@ -20,7 +22,7 @@ class toolbarPanel {
 public:
     explicit toolbarPanel(platform& io);
 
-    editorState* editor = nullptr;
+    editContext* editor = nullptr;
     int displayWidth = 1024;
     int displayHeight = 700;
     double textScale = 0.6000000238418579;
@@ -39,9 +41,21 @@ public:
 
     void update();
     void draw();
+    toolbarButton& buttonOf(fileCommand command);  // its button in the file column
+
+    // The command step (toolbarCommands.cpp), in the frame's edit stage.
+    void runCommands();
+
+    // Typing a value (valueField.cpp).
+    void handleValueField();  // first in the frame: while open, keys are the field's
+    void drawValueField();
 
 private:
+    void openValueFieldOnDoubleClick();  // in the command step, on a press
+    void closeValueField();
+
     platform* io;
+    bool leftUpAtLastStep = false;  // the left button was up at the end of the last command step
 };
 
 }  // namespace tumbla

@@ -35,7 +35,7 @@ TEST_F(tools, clickOnEmptySpacePlacesAnAnchoredBallAndSelectsIt) {
     EXPECT_EQ(b->mass, 1.0);
     EXPECT_EQ(b->angleStrength, 300.0);
     EXPECT_EQ(b->number, 2);
-    EXPECT_EQ(editor.linkDragActive, 0);
+    EXPECT_EQ(editor.tools.link.dragging, 0);
 }
 
 TEST_F(tools, pressOnEmptySpaceAndHoldStartsADragFromTheNewBallNextFrame) {
@@ -43,13 +43,13 @@ TEST_F(tools, pressOnEmptySpaceAndHoldStartsADragFromTheNewBallNextFrame) {
     down();
     frames(1);
     ASSERT_EQ(editor.fig.allBalls.size(), 1u);
-    EXPECT_EQ(editor.linkDragActive, 0);  // not active yet, so not found under the pointer
+    EXPECT_EQ(editor.tools.link.dragging, 0);  // not active yet, so not found under the pointer
     frames(1);
-    EXPECT_EQ(editor.linkDragActive, 1);
-    EXPECT_EQ(editor.linkEnds[0], editor.fig.allBalls[0]);
+    EXPECT_EQ(editor.tools.link.dragging, 1);
+    EXPECT_EQ(editor.tools.link.ends[0], editor.fig.allBalls[0]);
     up();
     frames(1);
-    EXPECT_EQ(editor.linkDragActive, 0);
+    EXPECT_EQ(editor.tools.link.dragging, 0);
     EXPECT_EQ(editor.fig.allBalls.size(), 1u);  // released on the start ball: nothing more
     EXPECT_TRUE(editor.fig.allLinks.empty());
 }
@@ -67,8 +67,8 @@ TEST_F(tools, pressOnABallSelectsItCopiesItsValuesAndStartsADrag) {
     frames(1);
     EXPECT_EQ(editor.picked.selectedBall, a);
     EXPECT_EQ(editor.picked.selectedLink, nullptr);
-    EXPECT_EQ(editor.linkDragActive, 1);
-    EXPECT_EQ(editor.linkEnds[0], a);
+    EXPECT_EQ(editor.tools.link.dragging, 1);
+    EXPECT_EQ(editor.tools.link.ends[0], a);
     EXPECT_EQ(editor.newBallSize, 33.0);
     EXPECT_EQ(editor.newBallMass, 4.0);
     EXPECT_EQ(editor.newAngleStrength, 77.0);
@@ -103,7 +103,7 @@ TEST_F(tools, pressDragReleaseOverEmptySpaceMakesTwoBallsAndALink) {
     EXPECT_EQ(editor.picked.selectedBall, b);  // the placed ball is selected
     EXPECT_EQ(a->bodyNumber, b->bodyNumber);
     EXPECT_EQ(editor.fig.bodies.size(), 1u);
-    EXPECT_EQ(editor.linkDragActive, 0);
+    EXPECT_EQ(editor.tools.link.dragging, 0);
 }
 
 TEST_F(tools, aChainOfTwoLinksGetsATensionAtItsJoint) {
@@ -126,7 +126,7 @@ TEST_F(tools, releaseOnAnotherBallLinksThemOnce) {
     ASSERT_EQ(editor.fig.allLinks.size(), 1u);
     EXPECT_EQ(editor.fig.allBalls.size(), 2u);
     EXPECT_NE(linkBetween(a, b, editor.fig.allLinks), nullptr);
-    EXPECT_EQ(editor.linkEnds[1], b);
+    EXPECT_EQ(editor.tools.link.ends[1], b);
     // Already joined, in either direction and even with V held: nothing.
     dragFromTo(400, 300, 200, 300);
     keyDown(keyV);
@@ -165,7 +165,7 @@ TEST_F(tools, pressOnALinkSelectsItWhileHeldAndCopiesItsWidth) {
     EXPECT_EQ(editor.picked.selectedBall, nullptr);
     EXPECT_EQ(editor.newLinkWidth, 12.0);
     EXPECT_EQ(editor.picked.hoverLink, l);
-    EXPECT_EQ(editor.linkDragActive, 0);
+    EXPECT_EQ(editor.tools.link.dragging, 0);
     up();
     frames(1);
     EXPECT_EQ(editor.fig.allBalls.size(), 2u);  // a press on a link places nothing
@@ -209,7 +209,7 @@ TEST_F(tools, leftControlHoldsInsteadOfDrawing) {
     EXPECT_EQ(editor.heldBall, nullptr);
     frames(1);
     EXPECT_EQ(editor.heldBall, placed);
-    EXPECT_EQ(editor.linkDragActive, 0);
+    EXPECT_EQ(editor.tools.link.dragging, 0);
     up();
     frames(1);
     EXPECT_EQ(editor.heldBall, nullptr);
@@ -219,7 +219,7 @@ TEST_F(tools, leftControlHoldsInsteadOfDrawing) {
     down();
     frames(1);
     EXPECT_EQ(editor.heldBall, a);
-    EXPECT_EQ(editor.linkDragActive, 0);
+    EXPECT_EQ(editor.tools.link.dragging, 0);
     EXPECT_EQ(editor.picked.selectedBall, main);
     up();
     frames(1);
@@ -260,7 +260,7 @@ TEST_F(tools, rightButtonHoldsABallAndDoesNothingElse) {
         EXPECT_EQ(editor.fig.allLinks.size(), 1u) << r.x;
         EXPECT_EQ(editor.picked.selectedBall, nullptr) << r.x;
         EXPECT_EQ(editor.picked.selectedLink, nullptr) << r.x;
-        EXPECT_EQ(editor.linkDragActive, 0) << r.x;
+        EXPECT_EQ(editor.tools.link.dragging, 0) << r.x;
     }
 }
 
@@ -270,8 +270,8 @@ TEST_F(tools, rightControlDoesNotSpoilAPrimaryPress) {
     moveTo(200, 300);
     down();
     frames(1);
-    EXPECT_EQ(editor.linkDragActive, 1);
-    EXPECT_EQ(editor.linkEnds[0], a);
+    EXPECT_EQ(editor.tools.link.dragging, 1);
+    EXPECT_EQ(editor.tools.link.ends[0], a);
     EXPECT_EQ(editor.heldBall, nullptr);
     up();
     frames(1);
@@ -285,16 +285,16 @@ TEST_F(tools, leftControlDuringADragCancelsItAndReleasingControlStartsAgain) {
     moveTo(200, 300);
     down();
     frames(1);
-    ASSERT_EQ(editor.linkDragActive, 1);
+    ASSERT_EQ(editor.tools.link.dragging, 1);
     keyDown(keyLeftControl);
     frames(1);
-    EXPECT_EQ(editor.linkDragActive, 0);
+    EXPECT_EQ(editor.tools.link.dragging, 0);
     moveTo(400, 300);
     frames(1);
     keyUp(keyLeftControl);
     frames(1);  // the button is still held over b: a new drag starts from it
-    EXPECT_EQ(editor.linkDragActive, 1);
-    EXPECT_EQ(editor.linkEnds[0], b);
+    EXPECT_EQ(editor.tools.link.dragging, 1);
+    EXPECT_EQ(editor.tools.link.ends[0], b);
     moveTo(600, 300);
     frames(1);
     up();
@@ -384,7 +384,7 @@ TEST_F(tools, overlappingBallsLaterOneWinsAndAReleaseLinksBoth) {
     EXPECT_EQ(editor.picked.hoverBall, second);
     down();
     frames(1);
-    EXPECT_EQ(editor.linkEnds[0], second);
+    EXPECT_EQ(editor.tools.link.ends[0], second);
     EXPECT_EQ(editor.picked.selectedBall, second);
     keyDown(keyLeftControl);  // cancels the drag, so the release links nothing
     frames(1);
@@ -396,7 +396,7 @@ TEST_F(tools, overlappingBallsLaterOneWinsAndAReleaseLinksBoth) {
     EXPECT_EQ(editor.fig.allBalls.size(), 4u);
     EXPECT_NE(linkBetween(start, first, editor.fig.allLinks), nullptr);
     EXPECT_NE(linkBetween(start, second, editor.fig.allLinks), nullptr);
-    EXPECT_EQ(editor.linkEnds[1], second);
+    EXPECT_EQ(editor.tools.link.ends[1], second);
 }
 
 TEST_F(tools, nPutsTheNewBallFirstAndItBecomesTheMainBall) {
@@ -455,7 +455,7 @@ TEST_F(tools, aLeftPressInPlayModeNeverBecomesABallOrALinkInDrawMode) {
         pressP();
         ASSERT_EQ(editor.mode, figureMode::draw) << row;
         frames(2);
-        EXPECT_EQ(editor.linkDragActive, 0) << row;
+        EXPECT_EQ(editor.tools.link.dragging, 0) << row;
         moveTo(emptyX, 100);
         up();
         frames(2);
@@ -490,7 +490,7 @@ TEST_F(tools, nothingHappensOverTheToolbar) {
         frames(2);
         EXPECT_EQ(editor.picked.hoverBall, nullptr);
         EXPECT_EQ(editor.picked.hoverLink, nullptr);
-        EXPECT_EQ(editor.linkDragActive, 0);
+        EXPECT_EQ(editor.tools.link.dragging, 0);
         up();
         frames(1);
     }
@@ -577,8 +577,8 @@ TEST_F(tools, aDragFromABallDeletedInTheSameFrameMakesNoLink) {
         frames(1);
         keyUp(keyDelete);
         ASSERT_TRUE(a->dead);
-        ASSERT_EQ(editor.linkDragActive, 1);
-        ASSERT_EQ(editor.linkEnds[0], a);
+        ASSERT_EQ(editor.tools.link.dragging, 1);
+        ASSERT_EQ(editor.tools.link.ends[0], a);
         if (virtualLink) keyDown(keyV);
         moveTo(500, 300);
         frames(1);

@@ -81,7 +81,7 @@ struct undoRedo : editingHarness {
         EXPECT_EQ(editor.picked.hoverBall, nullptr);
         EXPECT_EQ(editor.picked.hoverLink, nullptr);
         EXPECT_EQ(editor.heldBall, nullptr);
-        EXPECT_EQ(editor.linkDragActive, 0);
+        EXPECT_EQ(editor.tools.link.dragging, 0);
     }
 };
 

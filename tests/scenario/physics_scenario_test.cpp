@@ -290,7 +290,7 @@ TEST(physicsLifetime, removalWhileNamed) {
             switch (w) {
                 case who::held: s.ed.heldBall = victim; break;
                 case who::selected: s.ed.picked.selectedBall = victim; break;
-                case who::dragStart: s.ed.linkEnds[0] = victim, s.ed.linkDragActive = 1; break;
+                case who::dragStart: s.ed.tools.link.ends[0] = victim, s.ed.tools.link.dragging = true; break;
                 case who::main: break;
             }
             s.io.movePointer(400, 300);
@@ -311,7 +311,8 @@ TEST(physicsLifetime, removalWhileNamed) {
                         case how::clearScene: e.clearScene(); break;
                         case how::stray: EXPECT_TRUE(victim->dead); break;
                     }
-                    e.grabBall();
+                    toolFrame frame;
+                    e.tools.grab.pointer(e, frame);
                 }
             } between(h, victim);
             s.ed.mainBall = s.ed.fig.allBalls.front();
@@ -320,8 +321,8 @@ TEST(physicsLifetime, removalWhileNamed) {
             s.frames(3);
             s.io.releaseButton(1);
             s.ed.picked.selectedBall = nullptr;
-            s.ed.linkEnds[0] = nullptr;
-            s.ed.linkDragActive = 0;
+            s.ed.tools.link.ends[0] = nullptr;
+            s.ed.tools.link.dragging = false;
             s.frames(3);
             for (const ball* b : s.ed.fig.allBalls) EXPECT_FALSE(b->dead);
         }

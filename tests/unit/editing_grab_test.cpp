@@ -17,6 +17,10 @@ struct fixture {
     editorState ed{io};
     fixture() { prepareHeadlessEditor(ed, io, 1); }
     ball* at(double x, double y, double radius = 15.0) { return figures::addBall(ed, x, y, radius); }
+    void grab() {
+        toolFrame frame;
+        ed.tools.grab.pointer(ed, frame);
+    }
 };
 
 TEST(grabTool, whatGrabs) {
@@ -40,7 +44,7 @@ TEST(grabTool, whatGrabs) {
         f.io.pressButton(r.button);
         if (r.control) f.io.pressKey(keyLeftControl);
         f.ed.mode = r.mode;
-        f.ed.grabBall();
+        f.grab();
         EXPECT_EQ(f.ed.heldBall == b, r.grabs) << r.name;
     }
 }
@@ -54,13 +58,13 @@ TEST(grabTool, lastBallUnderThePointerWinsAndReleaseDrops) {
     f.ed.mode = figureMode::play;
     f.io.movePointer(100, 110);  // on the edge: not inside
     f.io.pressButton(1);
-    f.ed.grabBall();
+    f.grab();
     EXPECT_EQ(f.ed.heldBall, nullptr);
     f.io.movePointer(100, 109);
-    f.ed.grabBall();
+    f.grab();
     EXPECT_EQ(f.ed.heldBall, b);
     f.io.releaseButton(1);
-    f.ed.grabBall();
+    f.grab();
     EXPECT_EQ(f.ed.heldBall, nullptr);
 }
 

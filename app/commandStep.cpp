@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// The editor's side of the commands and tools: the file commands the
+// toolbar's file column asks for, and the steps of the frame that the tools
+// and the toolbar take.
+#include "app/editorState.h"
+
+namespace tumbla {
+
+void editorState::runFileCommand(fileCommand command) {
+    // A file command that reads nothing, or changes nothing, leaves no step.
+    auto changingFile = [&](auto run) {
+        noteFileChange();
+        run();
+        dropUnchangedStep();
+    };
+    switch (command) {
+        case fileCommand::newLevel:
+            changingFile([&] { clearScene(); });
+            break;
+        case fileCommand::revert:
+            changingFile([&] { revertToSaved(); });
+            break;
+        case fileCommand::open:
+            changingFile([&] { openFigure(); });
+            break;
+        case fileCommand::addObject:
+            changingFile([&] { readFigureFile(readMode::add, ""); });
+            break;
+        case fileCommand::save:
+            saveFile();
+            break;
+        case fileCommand::saveAs:
+            saveFileAs();
+            break;
+        case fileCommand::saveOnScreen:
+            saveOnScreen();
+            break;
+        case fileCommand::quit:
+            keepWorkOnQuit();
+            io.exitProcess(0);
+            break;
+        case fileCommand::none:
+            break;
+    }
+}
+
+void editorState::setAsidePlayModePress() { tools.setAsidePlayModePress(*this); }
+
+void editorState::handleValueField() { toolbar->handleValueField(); }
+
+void editorState::drawValueField() { toolbar->drawValueField(); }
+
+}  // namespace tumbla

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+// A click on empty drawing area places a ball with the settings for new balls.
+#pragma once
+
+#include "editing/tool.h"
+
+namespace tumbla {
+
+class placeTool final : public tool {
+public:
+    void pointer(editContext& e, toolFrame& frame) override;
+};
+
+}  // namespace tumbla
