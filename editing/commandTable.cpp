@@ -106,12 +106,9 @@ void runKeyCommands(editContext& e, keyStep step) {
 
 const char* helpName(commandMode where) {
     switch (where) {
-        case commandMode::draw:
-            return "Draw mode";
-        case commandMode::play:
-            return "Play mode";
-        case commandMode::both:
-            return "both";
+        case commandMode::draw: return "Draw mode";
+        case commandMode::play: return "Play mode";
+        case commandMode::both: return "both";
     }
     return "";
 }

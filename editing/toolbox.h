@@ -3,8 +3,6 @@
 // file behind the tool interface (editing/tool.h) and one entry in `order`.
 #pragma once
 
-#include <vector>
-
 #include "editing/grabTool.h"
 #include "editing/hoverTool.h"
 #include "editing/linkTool.h"

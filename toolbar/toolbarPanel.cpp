@@ -149,23 +149,15 @@ void toolbarPanel::update() {
 
 toolbarButton& toolbarPanel::buttonOf(fileCommand command) {
     switch (command) {
-        case fileCommand::newLevel:
-            return newLevelButton;
-        case fileCommand::revert:
-            return revertButton;
-        case fileCommand::open:
-            return openButton;
-        case fileCommand::addObject:
-            return addObjectButton;
-        case fileCommand::save:
-            return saveButton;
-        case fileCommand::saveAs:
-            return saveAsButton;
-        case fileCommand::saveOnScreen:
-            return saveOnScreenButton;
+        case fileCommand::newLevel: return newLevelButton;
+        case fileCommand::revert: return revertButton;
+        case fileCommand::open: return openButton;
+        case fileCommand::addObject: return addObjectButton;
+        case fileCommand::save: return saveButton;
+        case fileCommand::saveAs: return saveAsButton;
+        case fileCommand::saveOnScreen: return saveOnScreenButton;
         case fileCommand::quit:
-        case fileCommand::none:
-            break;
+        case fileCommand::none: break;
     }
     return quitButton;
 }

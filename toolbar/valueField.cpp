@@ -68,20 +68,13 @@ std::string withDecimalPoint(std::string text) {
 // The row's name as its label shows it, before the value.
 const char* rowName(valueFieldRow row) {
     switch (row) {
-        case valueFieldRow::zoom:
-            return "Zoom";
-        case valueFieldRow::gravity:
-            return "Gravity";
-        case valueFieldRow::ballSize:
-            return "Ball Size";
-        case valueFieldRow::ballMass:
-            return "Ball Mass";
-        case valueFieldRow::linkWidth:
-            return "Link Width";
-        case valueFieldRow::angleStrength:
-            return "Angle Str.";
-        case valueFieldRow::none:
-            break;
+        case valueFieldRow::zoom: return "Zoom";
+        case valueFieldRow::gravity: return "Gravity";
+        case valueFieldRow::ballSize: return "Ball Size";
+        case valueFieldRow::ballMass: return "Ball Mass";
+        case valueFieldRow::linkWidth: return "Link Width";
+        case valueFieldRow::angleStrength: return "Angle Str.";
+        case valueFieldRow::none: break;
     }
     return "";
 }
@@ -97,20 +90,13 @@ double rowValue(const editContext& e, valueFieldRow row) {
     const ball* b = e.picked.selectedBall;
     const link* l = e.picked.selectedLink;
     switch (row) {
-        case valueFieldRow::zoom:
-            return e.zoom;
-        case valueFieldRow::gravity:
-            return 0.2;  // a constant of the physics
-        case valueFieldRow::ballSize:
-            return b ? b->radius : e.newBallSize;
-        case valueFieldRow::ballMass:
-            return b ? b->mass : e.newBallMass;
-        case valueFieldRow::linkWidth:
-            return l ? l->width : e.newLinkWidth;
-        case valueFieldRow::angleStrength:
-            return b ? b->angleStrength : e.newAngleStrength;
-        case valueFieldRow::none:
-            break;
+        case valueFieldRow::zoom: return e.zoom;
+        case valueFieldRow::gravity: return 0.2;  // a constant of the physics
+        case valueFieldRow::ballSize: return b ? b->radius : e.newBallSize;
+        case valueFieldRow::ballMass: return b ? b->mass : e.newBallMass;
+        case valueFieldRow::linkWidth: return l ? l->width : e.newLinkWidth;
+        case valueFieldRow::angleStrength: return b ? b->angleStrength : e.newAngleStrength;
+        case valueFieldRow::none: break;
     }
     return 0.0;
 }
@@ -159,8 +145,7 @@ void setRowValue(editContext& e, valueFieldRow row, double v) {
                 for (link* l : e.fig.activeLinks) l->width = v;
             e.newLinkWidth = v;
             break;
-        case valueFieldRow::none:
-            break;
+        case valueFieldRow::none: break;
     }
     // The command step later in this frame puts the values within their
     // limits, as it does for the buttons.
