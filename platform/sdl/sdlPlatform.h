@@ -13,10 +13,9 @@
 
 #include "platform/platform.h"
 #include "platform/random.h"
-#include "platform/sdl/glFunctions.h"
-#include "platform/sdl/glyphAtlas.h"
-#include "platform/sdl/pressState.h"
-#include "platform/sdl/quadBatch.h"
+#include "platform/gl/glCanvas.h"
+#include "platform/gl/glFunctions.h"
+#include "platform/pressState.h"
 
 namespace tumbla {
 
@@ -84,26 +83,15 @@ public:
     // top, without showing it.
     std::vector<std::uint8_t> captureFrame();
     // Draw calls the last shown frame took.
-    int lastFrameDrawCalls() const { return static_cast<int>(shownFrame.segments().size()); }
+    int lastFrameDrawCalls() const { return canvas.shownFrameDrawCalls(); }
     // Makes the built-in bitmap font current, as when no font file exists.
     void useBuiltInFont();
 
 private:
-    struct image {
-        GLuint texture = 0;
-        int width = 0, height = 0;
-        double handleX = 0, handleY = 0;
-    };
-
     void pumpEvents();
     void handleEvent(const SDL_Event& event);
-    void render(const frameRecord& frame);
     void keepWindowAlive();
     void followWindowSize();
-    glyphAtlas& font();
-    tint currentTint() const;
-    GLuint whiteTexture();
-    void addSolidQuad(const quadPoint (&corners)[4]);
     void shutDown();
 
     std::string appDir;
@@ -114,16 +102,7 @@ private:
     SDL_GLContext context = nullptr;
     int width = 0, height = 0;
     glFunctions gl;
-    quadRenderer renderer;
-    frameRecord currentFrame;
-    frameRecord shownFrame;
-    std::vector<image> images;
-    std::vector<std::unique_ptr<glyphAtlas>> fonts;  // kept while frames may use them
-    glyphAtlas* currentFont = nullptr;
-    GLuint white = 0;
-
-    int red = 255, green = 255, blue = 255;
-    double alpha = 1, rotation = 0, scaleX = 1, scaleY = 1, lineWidth = 1;
+    glCanvas canvas;
 
     pressState<keyCodeCount> keyboard;
     pressState<4> mouse;  // buttons 1 left, 2 right, 3 middle
