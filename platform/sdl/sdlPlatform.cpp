@@ -64,7 +64,7 @@ std::unique_ptr<glyphRasteriser> fallbackFont() {
 // path the user gives resolves where the user meant it. SDL would turn only
 // an interrupt and a termination into its quit event; every signal that
 // asks the program to end is handled alike, by the platform's own handlers.
-sdlPlatform::sdlPlatform(const char* argv0) : appDir(programFolder(argv0)), canvas(fallbackFont) {
+sdlPlatform::sdlPlatform(const char* argv0) : windowedPlatform(fallbackFont), appDir(programFolder(argv0)) {
     random.seed(1);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     catchQuitSignals();
@@ -208,8 +208,6 @@ void sdlPlatform::setTitle(const std::string& text) {
     if (window != nullptr) SDL_SetWindowTitle(window, title.c_str());
 }
 
-void sdlPlatform::clearScreen() { canvas.clearFrame(); }
-
 void sdlPlatform::present() {
     if (window != nullptr) {
         canvas.drawRecordedFrame(width, height);
@@ -233,20 +231,6 @@ std::vector<std::uint8_t> sdlPlatform::captureFrame() {
     return rows;
 }
 
-// ---- Drawing --------------------------------------------------------------
-
-void sdlPlatform::setColour(int r, int g, int b) { canvas.setColour(r, g, b); }
-void sdlPlatform::setAlpha(double a) { canvas.setAlpha(a); }
-void sdlPlatform::setRotation(double degrees) { canvas.setRotation(degrees); }
-void sdlPlatform::setScale(double sx, double sy) { canvas.setScale(sx, sy); }
-void sdlPlatform::setLineWidth(double w) { canvas.setLineWidth(w); }
-void sdlPlatform::drawLine(double x1, double y1, double x2, double y2) { canvas.drawLine(x1, y1, x2, y2); }
-void sdlPlatform::fillRect(double x, double y, double w, double h) { canvas.fillRect(x, y, w, h); }
-void sdlPlatform::drawImage(int index, double x, double y) { canvas.drawImage(index, x, y); }
-void sdlPlatform::drawText(const std::string& text, double x, double y) { canvas.drawText(text, x, y); }
-int sdlPlatform::textWidth(const std::string& text) { return canvas.textWidth(text); }
-int sdlPlatform::textHeight(const std::string&) { return canvas.textHeight(); }
-
 // ---- Assets ---------------------------------------------------------------
 
 int sdlPlatform::loadImage(const std::string& path) {
@@ -256,8 +240,6 @@ int sdlPlatform::loadImage(const std::string& path) {
     if (!decodeMaskedPng(path, decoded, error)) return -1;
     return canvas.addImage(decoded);
 }
-
-void sdlPlatform::centreImageHandle(int index) { canvas.centreImageHandle(index); }
 
 bool sdlPlatform::loadFont(const std::string& path, int pixelSize) {
     std::unique_ptr<glyphRasteriser> source = openFreetypeFont(path, pixelSize);
@@ -333,20 +315,6 @@ void sdlPlatform::handleEvent(const SDL_Event& event) {
     }
 }
 
-bool sdlPlatform::keyDown(int code) { return keyboard.isHeld(code); }
-keyPresses sdlPlatform::takeKeyPresses(int code) { return keyboard.takePresses(code); }
-void sdlPlatform::flushKeys() { keyboard.flush(); }
-bool sdlPlatform::mouseDown(int button) { return button >= 1 && mouse.isHeld(button); }
-int sdlPlatform::mouseHits(int button) { return button >= 1 ? mouse.takeHits(button) : 0; }
-keyPresses sdlPlatform::takeWheelTurns() { return std::exchange(wheel, keyPresses{}); }
-int sdlPlatform::mouseX() { return pointerX; }
-int sdlPlatform::mouseY() { return pointerY; }
-
-void sdlPlatform::flushMouse() {
-    mouse.flush();
-    wheel = keyPresses{};
-}
-
 bool sdlPlatform::quitRequested() { return std::exchange(quit, false) || quitSignalCaught(); }
 
 void sdlPlatform::startTextInput() {
@@ -358,8 +326,6 @@ void sdlPlatform::stopTextInput() {
     SDL_StopTextInput();
     typed.clear();
 }
-
-std::string sdlPlatform::typedText() { return std::exchange(typed, std::string()); }
 
 // ---- Clipboard ------------------------------------------------------------
 

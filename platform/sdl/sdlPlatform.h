@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/gl/glFunctions.h"
+#include "platform/gl/windowedPlatform.h"
 #include "platform/platform.h"
 #include "platform/random.h"
-#include "platform/gl/glCanvas.h"
-#include "platform/gl/glFunctions.h"
-#include "platform/pressState.h"
 
 namespace tumbla {
 
-class sdlPlatform : public platform {
+class sdlPlatform : public windowedPlatform {
 public:
     // argv0 finds the program's folder where /proc cannot tell it.
     explicit sdlPlatform(const char* argv0);
@@ -34,36 +33,13 @@ public:
     void setMinimumWindowSize(int width, int height) override;
     void setFullScreen(bool on) override;
     void setTitle(const std::string& title) override;
-    void clearScreen() override;
     void present() override;
-    void setColour(int red, int green, int blue) override;
-    void setAlpha(double alpha) override;
-    void setRotation(double degrees) override;
-    void setScale(double sx, double sy) override;
-    void setLineWidth(double width) override;
-    void drawLine(double x1, double y1, double x2, double y2) override;
-    void fillRect(double x, double y, double width, double height) override;
-    void drawImage(int image, double x, double y) override;
-    void drawText(const std::string& text, double x, double y) override;
-    int textWidth(const std::string& text) override;
-    int textHeight(const std::string& text) override;
     int loadImage(const std::string& path) override;
-    void centreImageHandle(int image) override;
     bool loadFont(const std::string& path, int pixelSize) override;
     void showMessage(const std::string& title, const std::string& text) override;
-    bool keyDown(int code) override;
-    keyPresses takeKeyPresses(int code) override;
-    void flushKeys() override;
-    bool mouseDown(int button) override;
-    int mouseHits(int button) override;
-    keyPresses takeWheelTurns() override;
-    int mouseX() override;
-    int mouseY() override;
-    void flushMouse() override;
     bool quitRequested() override;
     void startTextInput() override;
     void stopTextInput() override;
-    std::string typedText() override;
     std::optional<std::string> clipboardText() override;
     void setClipboardText(const std::string& text) override;
     std::string requestFile(const std::string& prompt, const std::string& filter, bool save,
@@ -102,11 +78,7 @@ private:
     SDL_GLContext context = nullptr;
     int width = 0, height = 0;
     glFunctions gl;
-    glCanvas canvas;
 
-    pressState<keyCodeCount> keyboard;
-    pressState<4> mouse;  // buttons 1 left, 2 right, 3 middle
-    int pointerX = 0, pointerY = 0;
     void rememberWindowedPlace();  // before full screen
     void returnToWindowedPlace();  // after it
     // The window's place and size before full screen, to go back to.
@@ -115,13 +87,11 @@ private:
         bool maximised = false;
         int x = 0, y = 0, width = 0, height = 0;
     } windowed;
-    keyPresses wheel;  // notches since last asked, positive away from the user, by the modifiers held
     // The modifiers held as of the last event read (a key event carries the
     // state after its own key), so a wheel turn takes those of its moment,
     // not those of the end of the frame's batch.
     heldModifiers modifiersNow = heldModifiers::none;
     bool quit = false;
-    std::string typed;
     randomGenerator random;
 };
 
