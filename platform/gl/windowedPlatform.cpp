@@ -6,7 +6,9 @@
 namespace tumbla {
 
 windowedPlatform::windowedPlatform(std::function<std::unique_ptr<glyphRasteriser>()> fallbackFont)
-    : canvas(std::move(fallbackFont)) {}
+    : canvas(std::move(fallbackFont)) {
+    random.seed(1);
+}
 
 void windowedPlatform::clearScreen() { canvas.clearFrame(); }
 void windowedPlatform::setColour(int r, int g, int b) { canvas.setColour(r, g, b); }
@@ -37,5 +39,9 @@ void windowedPlatform::flushMouse() {
 }
 
 std::string windowedPlatform::typedText() { return std::exchange(typed, std::string()); }
+
+void windowedPlatform::seedRandom(int seed) { random.seed(seed); }
+double windowedPlatform::randomReal(double low, double high) { return random.real(low, high); }
+int windowedPlatform::randomInt(int low, int high) { return random.integer(low, high); }
 
 }  // namespace tumbla

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the desktop's window and the page's canvas do alike: drawing through
 // the shared GL canvas, and keys, buttons, the pointer, the wheel and typed
-// text polled from the events the backend feeds in, a batch per shown frame.
+// text polled from the events the backend feeds in, a batch per shown frame;
+// and the seeded random generator every platform shares.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "platform/gl/glCanvas.h"
 #include "platform/platform.h"
 #include "platform/pressState.h"
+#include "platform/random.h"
 
 namespace tumbla {
 
@@ -43,6 +45,10 @@ public:
     void flushMouse() override;
     std::string typedText() override;
 
+    void seedRandom(int seed) override;
+    double randomReal(double low, double high) override;
+    int randomInt(int low, int high) override;
+
 protected:
     glCanvas canvas;
     pressState<keyCodeCount> keyboard;
@@ -50,6 +56,7 @@ protected:
     int pointerX = 0, pointerY = 0;
     keyPresses wheel;  // notches since last asked, positive away from the user, by the modifiers held
     std::string typed;
+    randomGenerator random;
 };
 
 }  // namespace tumbla

@@ -65,7 +65,6 @@ std::unique_ptr<glyphRasteriser> fallbackFont() {
 // an interrupt and a termination into its quit event; every signal that
 // asks the program to end is handled alike, by the platform's own handlers.
 sdlPlatform::sdlPlatform(const char* argv0) : windowedPlatform(fallbackFont), appDir(programFolder(argv0)) {
-    random.seed(1);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     catchQuitSignals();
 }
@@ -385,9 +384,6 @@ std::string sdlPlatform::requestFile(const std::string& prompt, const std::strin
 
 int sdlPlatform::millisecs() { return static_cast<int>(SDL_GetTicks()); }
 void sdlPlatform::sleepMillisecs(int ms) { SDL_Delay(static_cast<Uint32>(std::max(ms, 0))); }
-void sdlPlatform::seedRandom(int seed) { random.seed(seed); }
-double sdlPlatform::randomReal(double low, double high) { return random.real(low, high); }
-int sdlPlatform::randomInt(int low, int high) { return random.integer(low, high); }
 std::string sdlPlatform::applicationDirectory() { return appDir; }
 
 std::string sdlPlatform::workingDirectory() { return currentFolder(); }

@@ -14,7 +14,6 @@
 #include "platform/gl/glFunctions.h"
 #include "platform/gl/windowedPlatform.h"
 #include "platform/platform.h"
-#include "platform/random.h"
 
 namespace tumbla {
 
@@ -46,9 +45,6 @@ public:
                             const std::string& initialPath) override;
     int millisecs() override;
     void sleepMillisecs(int ms) override;
-    void seedRandom(int seed) override;
-    double randomReal(double low, double high) override;
-    int randomInt(int low, int high) override;
     std::string applicationDirectory() override;
     std::string workingDirectory() override;
     [[noreturn]] void exitProcess(int status) override;
@@ -92,7 +88,6 @@ private:
     // not those of the end of the frame's batch.
     heldModifiers modifiersNow = heldModifiers::none;
     bool quit = false;
-    randomGenerator random;
 };
 
 // The virtual-key code of an SDL key, or -1 for keys the editor ignores.

@@ -110,7 +110,7 @@ EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void* user) {
 
 }  // namespace
 
-webPlatform::webPlatform() : windowedPlatform(builtInFont), startedAt(emscripten_get_now()) { random.seed(1); }
+webPlatform::webPlatform() : windowedPlatform(builtInFont), startedAt(emscripten_get_now()) {}
 
 webPlatform::~webPlatform() {
     if (context != 0) {
@@ -317,9 +317,6 @@ void webPlatform::sleepMillisecs(int ms) {
     }
 }
 
-void webPlatform::seedRandom(int seed) { random.seed(seed); }
-double webPlatform::randomReal(double low, double high) { return random.real(low, high); }
-int webPlatform::randomInt(int low, int high) { return random.integer(low, high); }
 std::string webPlatform::applicationDirectory() { return "/"; }
 std::string webPlatform::workingDirectory() { return "/home/web_user/"; }
 

@@ -16,7 +16,6 @@
 #include "platform/gl/glFunctions.h"
 #include "platform/gl/windowedPlatform.h"
 #include "platform/platform.h"
-#include "platform/random.h"
 
 namespace tumbla {
 
@@ -48,9 +47,6 @@ public:
     void runFrames(const std::function<frameOutcome()>& frame) override;
     int millisecs() override;
     void sleepMillisecs(int ms) override;
-    void seedRandom(int seed) override;
-    double randomReal(double low, double high) override;
-    int randomInt(int low, int high) override;
     std::string applicationDirectory() override;
     std::string workingDirectory() override;
     [[noreturn]] void exitProcess(int status) override;
@@ -92,7 +88,6 @@ private:
     std::string clipboard;  // the page's own, for now
     std::function<frameOutcome()> frame;
     double startedAt = 0;
-    randomGenerator random;
 };
 
 }  // namespace tumbla
