@@ -3,8 +3,9 @@
 // driven as a user drives it, and looked at through pixel probes of
 // screenshots: the splash shows; Space leaves it for Draw mode's grid; a
 // click places a ball; a drag from it to empty space draws a link and a
-// second ball; P plays, and the figure falls; Quit ends the editor and the
-// page says so. Any error of the page or on its console fails the test.
+// second ball; P plays, and the figure falls; the canvas follows a smaller
+// page on a denser screen; Quit ends the editor and the page says so. Any
+// error of the page or on its console fails the test.
 //
 //     node browser.js URL [SCREENSHOT.png]
 'use strict';
@@ -123,6 +124,20 @@ async function drive(page) {
   await until(page, 10, 'the figure falling in Play mode', s => moved(before, s));
   console.log('seen: the figure falls in Play mode');
   if (screenshotPath) fs.writeFileSync(screenshotPath, await page.screenshot({ type: 'png' }));
+
+  // A smaller page on a screen of twice the pixels: the canvas follows both,
+  // and the toolbar stays at the right-hand edge, drawn at full sharpness.
+  await page.setViewport({ width: 900, height: 600, deviceScaleFactor: 2 });
+  await page.waitForFunction(() => {
+    const c = document.getElementById('canvas');
+    return c.width === 1800 && c.height === 1200 && c.clientWidth === 900;
+  }, { timeout: 5000 });
+  await frames(page, 3);
+  await until(page, 5, 'the toolbar at the right-hand edge of a smaller page',
+    s => s.w === 1800 && litIn(s, 1360, 0, 1800, 1200) > 200000 && litIn(s, 1000, 0, 1300, 1200) < 100000);
+  console.log("seen: the canvas follows the page's size and pixel ratio");
+  await page.setViewport({ width, height });
+  await frames(page, 3);
 
   // Quit on the toolbar: the editor stops and the page says so, quietly.
   await page.mouse.move(900, 688);
