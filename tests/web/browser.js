@@ -3,9 +3,10 @@
 // driven as a user drives it, and looked at through pixel probes of
 // screenshots: the splash shows; Space leaves it for Draw mode's grid; a
 // click places a ball; a drag from it to empty space draws a link and a
-// second ball; P plays, and the figure falls; the canvas follows a smaller
-// page on a denser screen; Quit ends the editor and the page says so. Any
-// error of the page or on its console fails the test.
+// second ball; P plays, and the figure falls; F11 fills the screen and
+// leaves it; the canvas follows a smaller page on a denser screen; Quit ends
+// the editor and the page says so. Any error of the page or on its console
+// fails the test.
 //
 //     node browser.js URL [SCREENSHOT.png]
 'use strict';
@@ -124,6 +125,16 @@ async function drive(page) {
   await until(page, 10, 'the figure falling in Play mode', s => moved(before, s));
   console.log('seen: the figure falls in Play mode');
   if (screenshotPath) fs.writeFileSync(screenshotPath, await page.screenshot({ type: 'png' }));
+
+  // F11 fills the screen with the canvas, and F11 again leaves it.
+  for (const wanted of ['canvas', 'none']) {
+    await page.keyboard.down('F11');
+    await frames(page, 3);
+    await page.keyboard.up('F11');
+    await page.waitForFunction(w => (document.fullscreenElement ? document.fullscreenElement.id : 'none') === w,
+      { timeout: 5000 }, wanted);
+  }
+  console.log('seen: F11 in and out of full screen');
 
   // A smaller page on a screen of twice the pixels: the canvas follows both,
   // and the toolbar stays at the right-hand edge, drawn at full sharpness.
