@@ -66,6 +66,9 @@ public:
         bool onDisk = false;         // a recovery file of this session may be there
         bool writeSoon = false;      // a Play run has ended
         std::uint64_t writtenVersion = 0;
+        // What the write under way and the last one kept hold, in 64 bits
+        // (figure and session), so a quit writes only what changed.
+        std::uint64_t startedFingerprint = 0, writtenFingerprint = 0;
         int lastWriteAt = 0;
         figureMode modeBefore = figureMode::draw;
         recoveryWriter writer;
@@ -95,15 +98,28 @@ public:
 
     // --- Application shell (app/) ---
     void run(const std::string& fileToOpen = "");  // the file opens after the splash
+    // The editor a frame at a time, as the platform's loop calls it: the
+    // splash, then the frames, each returning as soon as it is drawn and
+    // going on when the next one is due; it never waits.
+    void start(const std::string& fileToOpen);
+    frameOutcome nextFrame();
+    enum class editorPhase { splash, editing } phase = editorPhase::splash;
+    bool frameShown = false;  // this frame is drawn; its end waits until the next is due
+    std::string fileAfterSplash;
+    int splashStartedAt = 0;
     void openDisplay();
     std::vector<std::string> assetFolders();  // where images and font are looked for, in order
-    void showSplash();
+    void drawSplash();
+    bool splashFrame();  // true once the splash is over
+    void endSplash();
     void pollQuit();  // a quit asked for: keep the work, end the program
     // A quit asked for while something else was answering it (a long read),
     // kept for the frame's pollQuit.
     bool quitPending = false;
-    void frameLoop();
-    bool runFrame();  // one frame; true when Escape is down after it
+    bool runFrame();  // one frame, waiting for it to be due; true when Escape is down after it
+    void showFrame();  // input, step and drawing, up to the frame's time
+    bool endFrame();   // history, record and recovery once the frame is due; true when Escape quits
+    bool frameDue();
     // The frame's own work in the middle of its figure's step: what the
     // pointer is over and where the view goes, once the step has this
     // frame's active set; then the toolbar, the keys and the tools, once the

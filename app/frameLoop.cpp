@@ -15,13 +15,30 @@ struct frameParts final : editorState::stepParts {
 
 }  // namespace
 
-void editorState::frameLoop() {
-    drawAreaWidth = 780.0;
-    while (!runFrame()) {
+frameOutcome editorState::nextFrame() {
+    if (phase == editorPhase::splash) {
+        if (!splashFrame()) return frameOutcome::notDue;
+        endSplash();
+        return frameOutcome::ran;
     }
+    if (frameShown) {
+        if (!frameDue()) return frameOutcome::notDue;
+        frameMark = io.millisecs();
+        frameShown = false;
+        if (endFrame()) return frameOutcome::finished;
+    }
+    showFrame();
+    frameShown = true;
+    return frameOutcome::ran;
 }
 
 bool editorState::runFrame() {
+    showFrame();
+    waitForNextFrame();
+    return endFrame();
+}
+
+void editorState::showFrame() {
     setAsidePlayModePress();
     handleValueField();
     handleHistoryKeys();
@@ -46,7 +63,9 @@ bool editorState::runFrame() {
     io.present();
     pollQuit();
     noteFrameTime();
-    waitForNextFrame();
+}
+
+bool editorState::endFrame() {
     endFrameHistory();
     recordPlayFrame();
     keepUnsavedWork();
@@ -137,11 +156,15 @@ void editorState::noteFrameTime() {
     timing.busyMs = 0;
 }
 
+// 63 frames a second. The clock counts whole milliseconds, so a frame is
+// due on the first reading that is 16 ms past the mark.
+bool editorState::frameDue() {
+    return static_cast<double>(io.millisecs() - frameMark) >= 15.873015403747559;
+}
+
+// Short sleeps instead of a busy loop, as the platform's loop rests.
 void editorState::waitForNextFrame() {
-    // Short sleeps instead of a busy loop: the clock counts whole
-    // milliseconds, so the frame still ends on the first reading that is
-    // 16 ms past the mark.
-    while (static_cast<double>(io.millisecs() - frameMark) < 15.873015403747559) io.sleepMillisecs(1);
+    while (!frameDue()) io.sleepMillisecs(1);
     frameMark = io.millisecs();
 }
 

@@ -44,6 +44,12 @@ int requireImage(editorState& editor, const std::vector<std::string>& folders, c
 }  // namespace
 
 void editorState::run(const std::string& fileToOpen) {
+    start(fileToOpen);
+    io.runFrames([this] { return nextFrame(); });
+    keepWorkOnQuit();
+}
+
+void editorState::start(const std::string& fileToOpen) {
     io.setTitle(title = "Tumbla Editor");
     io.flushKeys();
     toolbar->editor = this;
@@ -52,15 +58,11 @@ void editorState::run(const std::string& fileToOpen) {
     io.setLastWordsHandler([this] { keepWorkOnQuit(); });
     openDisplay();
     io.seedRandom(io.millisecs());
-    showSplash();
-    if (fileToOpen.empty()) {
-        restoreUnsavedWork();
-    } else {
-        restoreUnsavedWork(lastSession::setAside);
-        openGivenFile(fileToOpen);
-    }
-    frameLoop();
-    keepWorkOnQuit();
+    fileAfterSplash = fileToOpen;
+    phase = editorPhase::splash;
+    drawSplash();
+    io.present();
+    splashStartedAt = io.millisecs();
 }
 
 void editorState::openDisplay() {
@@ -92,37 +94,45 @@ std::vector<std::string> editorState::assetFolders() {
     return folders;
 }
 
-void editorState::showSplash() {
+void editorState::drawSplash() {
     const int w = displayWidth;
     const int h = displayHeight;
-    auto drawSplash = [&] {
-        io.setScale(1, 1);
-        io.setColour(255, 255, 255);
-        io.drawImage(logoImage, (w - 205) / 2, (h - 275) / 2 - 50);
-        io.setColour(255, 255, 255);
-        io.setScale(1, 1);
-        io.drawText(splashText, (w - static_cast<double>(io.textWidth(splashText))) / 2,
-                    h / 2 + 120);
-        io.setColour(150, 150, 150);
-        io.drawText(splashHint, (w - static_cast<double>(io.textWidth(splashHint))) / 2, h / 2 + 160);
-    };
+    io.setScale(1, 1);
+    io.setColour(255, 255, 255);
+    io.drawImage(logoImage, (w - 205) / 2, (h - 275) / 2 - 50);
+    io.setColour(255, 255, 255);
+    io.setScale(1, 1);
+    io.drawText(splashText, (w - static_cast<double>(io.textWidth(splashText))) / 2, h / 2 + 120);
+    io.setColour(150, 150, 150);
+    io.drawText(splashHint, (w - static_cast<double>(io.textWidth(splashHint))) / 2, h / 2 + 160);
+}
+
+// One look at the splash: drawn anew, and over after three seconds or at
+// a key or a click.
+bool editorState::splashFrame() {
+    io.clearScreen();
     drawSplash();
+    const int now = io.millisecs();
     io.present();
-    const int start = io.millisecs();
-    for (;;) {
-        io.clearScreen();
-        drawSplash();
-        const int now = io.millisecs();
-        io.present();
-        pollQuit();
-        if (now - start > 3000 || io.keyDown(keySpace) || io.keyDown(keyReturn) ||
-            io.keyDown(keyEscape) || io.mouseDown(mouseLeft))
-            break;
-        io.sleepMillisecs(1);
-    }
+    pollQuit();
+    return now - splashStartedAt > 3000 || io.keyDown(keySpace) || io.keyDown(keyReturn) ||
+           io.keyDown(keyEscape) || io.mouseDown(mouseLeft);
+}
+
+// What the splash held back: the keys and clicks that ended it go, and
+// the work of the last session or the file asked for comes in.
+void editorState::endSplash() {
     io.setScale(1, 1);
     io.flushKeys();
     io.flushMouse();
+    if (fileAfterSplash.empty()) {
+        restoreUnsavedWork();
+    } else {
+        restoreUnsavedWork(lastSession::setAside);
+        openGivenFile(fileAfterSplash);
+    }
+    drawAreaWidth = 780.0;
+    phase = editorPhase::editing;
 }
 
 void editorState::pollQuit() {

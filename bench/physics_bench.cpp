@@ -152,7 +152,7 @@ void plainPasses(benchmark::State& state) {
     ed.updateEffectiveMasses();
     for (auto _ : state)
         for (int pass = 0; pass < 20; ++pass) {
-            ed.fig.applyTensions(0, 1.0);
+            ed.fig.applyTensions(figureMode::play, 1.0);
             ed.fig.applyLinks();
         }
 }

@@ -4,6 +4,7 @@
 // and in the background every little while (and when a Play run ends), so a
 // crash loses at most that while. The next start brings it back as it was,
 // still unsaved. A figure that a file holds needs no recovery file: it goes.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -14,6 +15,41 @@ namespace tumbla {
 
 namespace {
 
+// FNV-1a over bytes: the records have no padding, so equal fields give
+// equal bytes.
+struct fingerprint {
+    std::uint64_t value = 14695981039346656037u;
+    void add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211u;
+    }
+    template <class T>
+    void add(const T& v) {
+        add(&v, sizeof v);
+    }
+};
+
+// Every field a recovery file keeps, in 64 bits.
+std::uint64_t fingerprintOf(const figureSnapshot& s, const sessionState& session) {
+    fingerprint f;
+    s.balls.forEach([&](std::uint64_t, const ballFixed& fixed, const ballValues& v) { f.add(fixed), f.add(v); });
+    s.links.forEach([&](std::uint64_t, const linkFixed& fixed, const linkValues& v) { f.add(fixed), f.add(v); });
+    s.virtualLinks.forEach([&](std::uint64_t, const linkFixed& fixed, const linkValues& v) { f.add(fixed), f.add(v); });
+    s.tensions.forEach([&](std::uint64_t, const tensionFixed& fixed, const tensionValues& v) { f.add(fixed), f.add(v); });
+    f.add(session.mode);
+    for (double v : {session.zoom, session.viewCentreX, session.viewCentreY, session.edges.left,
+                     session.edges.right, session.edges.top, session.edges.bottom})
+        f.add(v);
+    f.add(session.jumpState);
+    f.add(session.fileName.data(), session.fileName.size());
+    return f.value;
+}
+
+std::uint64_t fingerprintNow(editorState& e) {
+    figureSnapshot s;
+    e.captureFigure(s);
+    return fingerprintOf(s, e.currentSession());
+}
 
 // A write that finished: what is on disk now, or why nothing is.
 void takeResult(editorState& e, recoveryWriter::job& done) {
@@ -25,6 +61,7 @@ void takeResult(editorState& e, recoveryWriter::job& done) {
     if (done.ok) {
         r.onDisk = true;
         r.writtenVersion = done.version;
+        r.writtenFingerprint = r.startedFingerprint;
     } else {
         e.showStatus("Unsaved work could not be kept in " + r.folder + ": " + done.error,
                      {r.folder});
@@ -38,6 +75,7 @@ recoveryWriter::job writeJob(editorState& e) {
     j.session = e.currentSession();
     j.path = e.recovery.path();
     j.version = e.history.version;
+    e.recovery.startedFingerprint = fingerprintOf(j.figure, j.session);
     return j;
 }
 
@@ -251,6 +289,7 @@ bool editorState::restoreUnsavedWork(lastSession what) {
         // orphan's place, so no other start brings it back twice.
         recovery.onDisk = adoptRecovery(orphan, recovery.claim, error);
         recovery.writtenVersion = history.version;
+        recovery.writtenFingerprint = fingerprintNow(*this);
         recovery.modeBefore = mode;
         report.restored = currentFileName.empty() ? "Unsaved work was restored"
                                                   : "Unsaved work on " + currentFileName + " was restored";
@@ -290,8 +329,12 @@ void editorState::keepWorkOnQuit() {
     if (recovery.writer.wait(done)) takeResult(*this, done);
     recoveryWriter::job last;
     if (hasUnsavedWork()) {
-        if (history.version == recovery.writtenVersion && recovery.onDisk) return endKeeping();
-        recovery.writer.start(writeJob(*this));
+        // The view, or balls still settling in Draw mode, may have changed
+        // since the last write without a new version: then it is written.
+        recoveryWriter::job final = writeJob(*this);
+        if (recovery.onDisk && recovery.startedFingerprint == recovery.writtenFingerprint)
+            return endKeeping();
+        recovery.writer.start(std::move(final));
     } else {
         recovery.writer.start(removeJob(*this));
     }

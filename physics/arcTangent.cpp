@@ -55,8 +55,20 @@ double negatedIf(bool flip, double v) { return flip ? -v : v; }
 // library's), in exactly the code built before.
 #if defined(__wasm__)
 [[gnu::always_inline]] inline double fma(double a, double b, double c) { return exactFma(a, b, c); }
+// Two of the fused steps need no general emulation there: one is only a
+// product's rounding error, and one multiplies by a power of two, exactly.
+[[gnu::always_inline]] inline double productError(double a, double b, double p) {
+    return exactProductError(a, b, p);
+}
+[[gnu::always_inline]] inline double timesPowerOfTwoPlus(double a, double powerOfTwo, double c) {
+    return a * powerOfTwo + c;
+}
 #else
 using std::fma;
+[[gnu::always_inline]] inline double productError(double a, double b, double p) { return fma(a, b, -p); }
+[[gnu::always_inline]] inline double timesPowerOfTwoPlus(double a, double powerOfTwo, double c) {
+    return fma(a, powerOfTwo, c);
+}
 #endif
 
 enum class quadrantCase { aPlus, bPlus, aMinus, bMinus };
@@ -94,7 +106,8 @@ quadrant quadrantOf(double x, double ax, double ay) {
 
 // The table for 1/16 <= u <= 1, at the row nearest u.
 [[gnu::always_inline]] inline double tableRatio(double u, double du, const quadrant& q) {
-    const double shifted = fma(u, tableScale, roundingShift) - roundingShift;
+    static_assert(tableScale == 256.0, "u * tableScale must be exact for the plain step");
+    const double shifted = timesPowerOfTwoPlus(u, tableScale, roundingShift) - roundingShift;
     const double* c = table[static_cast<int>(shifted) - firstRow];
     const double t = u - c[0];
     const double v = du + t;
@@ -127,7 +140,7 @@ quadrant quadrantOf(double x, double ax, double ay) {
     const double d = xLarger ? ax : ay;
     const double u = n / d;
     const double v = d * u;
-    const double vv = fma(d, u, -v);
+    const double vv = productError(d, u, v);
     const double du = ((n - v) - vv) / d;
     const quadrant q = quadrantOf(x, ax, ay);
     return signedBy(u < sixteenth ? smallRatio(u, du, q) : tableRatio(u, du, q), y);

@@ -168,11 +168,19 @@ inline bool overloadsBody(double load) { return load > playModeBodyLoadLimit; }
 
 // Whether a ball is eased: in Draw mode past the limit, in Play mode past
 // it in a body that has a ball past 2.
-inline bool tensionOverloaded(double load, int drawMode, bool bodyOverloaded) {
-    return (drawMode || bodyOverloaded) && load > tensionLoadLimit;
+inline bool tensionOverloaded(double load, figureMode mode, bool bodyOverloaded) {
+    return (mode == figureMode::draw || bodyOverloaded) && load > tensionLoadLimit;
 }
 // A ball eased moves by its summed tension push times this.
 inline double tensionEasing(double load) { return tensionLoadLimit / load; }
+
+// A tension's strength, as its cap takes it: in Draw mode with the bonus
+// that lets the stability limit decide (plus zero in Play mode, as the
+// bonus times a mode of 0 always was).
+constexpr double drawModeBonus = 10000.0;
+inline double capLimitOf(double strength, figureMode mode) {
+    return strength + (mode == figureMode::draw ? drawModeBonus : 0.0);
+}
 
 // A tension acts only above strength 10 and unless all three balls are pinned.
 inline bool tensionActs(const tension& t) {

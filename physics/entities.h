@@ -27,6 +27,11 @@ std::uint64_t& ballsMade();
 std::uint64_t& linksMade();
 std::uint64_t& tensionsMade();
 
+// Draw mode holds figures still (their tensions act ten thousand times
+// harder and nothing falls); Play mode lets them move. The values are those
+// the mode has always had as a number.
+enum class figureMode : int { draw = 1, play = -1 };
+
 struct ball {
     int rolls = 0;
     tumbla::body* body = nullptr;
@@ -99,7 +104,7 @@ struct tension {
     static void* operator new(std::size_t size);
     static void operator delete(void* p);
 
-    void apply(int drawMode, double dt);
+    void apply(figureMode mode, double dt);
 };
 
 struct body {

@@ -103,6 +103,24 @@ inline double sumRoundedToOdd(double x, double y) {
     return std::fma(a, b, c);
 }
 
+// Whether c + RN(a * b), rounded, is already a * b + c rounded: the exact
+// value is sum.high + sum.low + the product's error, which is at most
+// 2^-53 of the product. While those two together stay under half a unit
+// in the last place of sum.high, nothing moves it to a neighbour, ties
+// included (the inequality is strict, and the bound, rounded, can only
+// reach the power of two half a unit is, never pass it downward). The
+// neighbour below a power of two is nearer, so such a sum, like a sum near
+// the subnormals, takes the exact way. In a polynomial's steps the product
+// is far smaller than the addend, and this answers nearly every call.
+inline bool roundedSumIsFused(const exactSum& sum, double product) {
+    constexpr std::uint64_t mantissaBits = (std::uint64_t{1} << 52) - 1;
+    const std::uint64_t bits = bitsOf(sum.high) & ~signBit;
+    const std::uint64_t exponent = bits >> 52;
+    if (exponent < 54 || (bits & mantissaBits) == 0) return false;
+    const double halfUnit = fromBits((exponent - 53) << 52);
+    return std::fabs(sum.low) + std::fabs(product) * 0x1p-53 < halfUnit;
+}
+
 }  // namespace exactFmaParts
 
 // a * b + c with one rounding: the bits of std::fma for every argument.
@@ -110,9 +128,20 @@ inline double sumRoundedToOdd(double x, double y) {
     using namespace exactFmaParts;
     if (!factorInRange(a) || !factorInRange(b) || !addendInRange(c))
         return fusedOutsideRanges(a, b, c);
+    const double rounded = a * b;
+    const exactSum sum = exactAddition(c, rounded);
+    if (roundedSumIsFused(sum, rounded)) return sum.high;
     const exactSum product = exactProduct(a, b);
-    const exactSum sum = exactAddition(c, product.high);
     return sum.high + sumRoundedToOdd(sum.low, product.low);
+}
+
+// a * b - p where p is a * b rounded: the product's rounding error, which
+// a fused multiply-add gives exactly, and so does Dekker's product wherever
+// exactFma takes it.
+[[gnu::always_inline]] inline double exactProductError(double a, double b, double p) {
+    using namespace exactFmaParts;
+    if (!factorInRange(a) || !factorInRange(b)) return fusedOutsideRanges(a, b, -p);
+    return exactProduct(a, b).low;
 }
 
 }  // namespace tumbla

@@ -23,13 +23,6 @@ struct relaxationSolverDeleter {
     void operator()(relaxationSolver* s) const;  // physics/relaxation.cpp
 };
 
-// Draw mode holds figures still (their tensions act ten thousand times
-// harder and nothing falls); Play mode lets them move. The values are those
-// the mode has always had as a number.
-enum class figureMode : int { draw = 1, play = -1 };
-
-inline int drawModeFlag(figureMode m) { return m == figureMode::draw ? 1 : 0; }
-
 // A rectangle of the world, as the view's edges give it.
 struct worldRect {
     double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
@@ -180,7 +173,7 @@ public:
     void holdStill(const stepInput& in);  // a paused run's step
     void updateEffectiveMasses(const ball* heldBall);
     void pinAnchoredBalls();
-    void applyTensions(int drawMode, double dt);
+    void applyTensions(figureMode mode, double dt);
     void applyLinks();
     void applyMainBallRules(const motionInput& in);
     // The main ball is always a normal, free, rolling ball of size 20 and

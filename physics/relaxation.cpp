@@ -144,7 +144,8 @@ struct relaxationSolver::state {
     std::vector<unsigned char> pinned;  // anchored is 1
 
     // The current call.
-    int passes = 0, drawMode = 0;
+    int passes = 0;
+    figureMode mode = figureMode::draw;
     double dt = 1.0;
     std::atomic<bool> stale{false};
 
@@ -413,7 +414,7 @@ bool relaxationSolver::state::refresh(part& p) {
         tensionBlock& block = p.tensionBlocks[i / 4];
         const int lane = static_cast<int>(i % 4);
         block.restAngle[lane] = t->restAngle;
-        block.capLimit[lane] = t->strength + 10000.0 * drawMode;
+        block.capLimit[lane] = capLimitOf(t->strength, mode);
         p.tensionSides[i / 4].acts[lane] = t->strength > 10.0 ? 1.0 : 0.0;
     }
     for (std::size_t i = 0; i < p.links.size(); ++i) {
@@ -510,7 +511,7 @@ void relaxationSolver::state::weighTensions(part& p) {
         if (inTensionCrowd[b]) tensionLoad[b] += l.b;
     }
     p.overloadingBodies.clear();
-    if (drawMode) return;
+    if (mode == figureMode::draw) return;
     for (int f : p.tensionCrowded)
         if (overloadsBody(tensionLoad[f])) p.overloadingBodies.push_back(bodyOf[f]);
 }
@@ -521,7 +522,7 @@ void relaxationSolver::state::chooseEasings(part& p) {
     p.overloadedBalls.clear();
     p.easings.clear();
     p.overloadedBodies.clear();
-    if (!drawMode) {
+    if (mode == figureMode::play) {
         for (const part& q : parts)
             p.overloadedBodies.insert(p.overloadedBodies.end(), q.overloadingBodies.begin(),
                                       q.overloadingBodies.end());
@@ -532,8 +533,9 @@ void relaxationSolver::state::chooseEasings(part& p) {
     }
     for (int f : p.tensionCrowded) {
         const bool bodyOverloaded =
-            !drawMode && std::binary_search(p.overloadedBodies.begin(), p.overloadedBodies.end(), bodyOf[f]);
-        if (tensionOverloaded(tensionLoad[f], drawMode, bodyOverloaded)) {
+            mode == figureMode::play &&
+            std::binary_search(p.overloadedBodies.begin(), p.overloadedBodies.end(), bodyOf[f]);
+        if (tensionOverloaded(tensionLoad[f], mode, bodyOverloaded)) {
             p.overloadedBalls.push_back(f);
             p.easings.push_back(tensionEasing(tensionLoad[f]));
         }
@@ -796,9 +798,9 @@ void relaxationSolver::useWideKernels(bool on) { s->wide = on && wideKernelsWant
 
 bool relaxationSolver::wideKernels() const { return s->wide; }
 
-void relaxationSolver::relax(figure& ed, int passes, int drawMode, double dt) {
+void relaxationSolver::relax(figure& ed, int passes, figureMode mode, double dt) {
     s->passes = passes;
-    s->drawMode = drawMode;
+    s->mode = mode;
     s->dt = dt;
     if (!s->listsMatch(ed)) s->rebuild(ed);
     const bool canShare = s->shareable();

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "physics/entities.h"
+
 namespace tumbla {
 
 class figure;
@@ -58,9 +60,9 @@ public:
     // TUMBLA_SCALAR_PHYSICS; both give the same bits.
     void useWideKernels(bool on);
     bool wideKernels() const;
-    // Runs the passes over the figure's active lists, as applyTensions(drawMode)
+    // Runs the passes over the figure's active lists, as applyTensions(mode)
     // followed by applyLinks(), passes times.
-    void relax(figure& ed, int passes, int drawMode, double dt);
+    void relax(figure& ed, int passes, figureMode mode, double dt);
     // With more than one thread, every frames-th frame runs on the other
     // number of threads (one or all), and whichever was faster of late is
     // kept. 0 keeps all threads always. 120 unless set.

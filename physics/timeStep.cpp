@@ -38,15 +38,15 @@ void figure::pinAnchoredBalls() {
     }
 }
 
-void tension::apply(int drawMode, double dt) {
+void tension::apply(figureMode mode, double dt) {
     if (!tensionActs(*this)) return;
     const armMeasure arm1 = measureArm(ballA->x, ballA->y, centre->x, centre->y);
     const armMeasure arm2 = measureArm(centre->x, centre->y, ballB->x, ballB->y);
     const double mA = massDivisor(ballA->effectiveMass);
     const double mJ = massDivisor(centre->effectiveMass);
     const double mB = massDivisor(ballB->effectiveMass);
-    const tensionShifts s = tensionCorrection(arm1, arm2, restAngle, strength + 10000.0 * drawMode,
-                                              dt, mA, mJ, mB, smallestMass(mA, mJ, mB));
+    const tensionShifts s = tensionCorrection(arm1, arm2, restAngle, capLimitOf(strength, mode), dt,
+                                              mA, mJ, mB, smallestMass(mA, mJ, mB));
     ballA->shiftX += s.ax;
     ballA->shiftY += s.ay;
     centre->shiftX += s.jx;
@@ -71,7 +71,7 @@ void applyShifts(const std::vector<ball*>& balls) {
 // The summed tension load of every ball the acting tensions name, each
 // tension adding to A, J and B in list order (constraints.h).
 std::unordered_map<const ball*, double> weighTensions(const std::vector<tension*>& tensions,
-                                                      int drawMode) {
+                                                      figureMode mode) {
     std::unordered_map<const ball*, double> load;
     for (const tension* t : tensions) {
         if (!tensionActs(*t)) continue;
@@ -81,7 +81,7 @@ std::unordered_map<const ball*, double> weighTensions(const std::vector<tension*
         const double mJ = massDivisor(t->centre->effectiveMass);
         const double mB = massDivisor(t->ballB->effectiveMass);
         const double cap =
-            tensionCap(arm1, arm2, t->strength + 10000.0 * drawMode, smallestMass(mA, mJ, mB));
+            tensionCap(arm1, arm2, capLimitOf(t->strength, mode), smallestMass(mA, mJ, mB));
         const tensionLoads l = tensionLoadsOf(arm1, arm2, cap, mA, mJ, mB);
         load[t->ballA] += l.a;
         load[t->centre] += l.j;
@@ -95,19 +95,19 @@ std::unordered_map<const ball*, double> weighTensions(const std::vector<tension*
 // One tension pass, ball by ball. The frame's passes run in the relaxation
 // solver, which gives the same bits; this plain form serves single passes,
 // each weighing the loads from its own start.
-void figure::applyTensions(int drawMode, double dt) {
+void figure::applyTensions(figureMode mode, double dt) {
     clearShifts(activeBalls);
-    std::unordered_map<const ball*, double> load = weighTensions(activeTensions, drawMode);
+    std::unordered_map<const ball*, double> load = weighTensions(activeTensions, mode);
     std::unordered_set<const body*> overloadedBodies;
     for (const ball* b : activeBalls) {
         auto found = load.find(b);
         if (found != load.end() && overloadsBody(found->second)) overloadedBodies.insert(b->body);
     }
-    for (tension* t : activeTensions) t->apply(drawMode, dt);
+    for (tension* t : activeTensions) t->apply(mode, dt);
     for (ball* b : activeBalls) {
         auto found = load.find(b);
         if (found == load.end() ||
-            !tensionOverloaded(found->second, drawMode, overloadedBodies.count(b->body) != 0))
+            !tensionOverloaded(found->second, mode, overloadedBodies.count(b->body) != 0))
             continue;
         const double easing = tensionEasing(found->second);
         b->shiftX *= easing;
@@ -228,7 +228,7 @@ void figure::physicsStep(const motionInput& in) {
     }
     moveHeldBall(in);
     pinAnchoredBalls();
-    relaxationSolverFor(*this).relax(*this, relaxationPasses, drawModeFlag(in.mode), dt);
+    relaxationSolverFor(*this).relax(*this, relaxationPasses, in.mode, dt);
     for (ball* b : activeBalls) b->deriveVelocity(dt);
     collisionPasses(in);
 }

@@ -94,6 +94,13 @@ struct keyPresses {
     int total() const { return withControl() + withoutControl(); }
 };
 
+// What one call of the editor's frame did, for the loop that calls it.
+enum class frameOutcome {
+    ran,       // it did a frame's work: call again, it returns when it is due
+    notDue,    // the next frame is not due yet: the loop may rest
+    finished,  // the editor is done
+};
+
 // Thrown by exitProcess on platforms that must not end the process
 // (the headless twin used by tests); the real platform exits.
 struct processExit {
@@ -172,6 +179,15 @@ public:
     // every file alone. A save dialog asks before replacing a file.
     virtual std::string requestFile(const std::string& prompt, const std::string& filter,
                                     bool save, const std::string& initialPath) = 0;
+
+    // The editor's frames: calls frame until it says finished. A frame
+    // called before it is due returns at once, so the desktop rests a
+    // millisecond after each such call; a browser page, which must give
+    // control back to the page, calls it from its animation frames instead.
+    virtual void runFrames(const std::function<frameOutcome()>& frame) {
+        for (frameOutcome done; (done = frame()) != frameOutcome::finished;)
+            if (done == frameOutcome::notDue) sleepMillisecs(1);
+    }
 
     // Time, randomness, process.
     virtual int millisecs() = 0;

@@ -5,7 +5,7 @@
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # tests that use threads under ThreadSanitizer, the figure-reader fuzzer for a
 # short bounded time (built in the same sanitizer tree), and the WebAssembly
-# build's tests under Node.
+# build's tests under Node and its page in headless Chromium.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -50,6 +50,7 @@ phase "WebAssembly build"
 phase "WebAssembly tests"
 bash "$root/tests/web/physics.sh" "$root/build-web"
 bash "$root/tests/web/runner.sh" "$root/build" "$root/build-web"
+bash "$root/tests/web/browser.sh" "$root/build-web"
 phase "sanitizer build"
 CC=clang CXX=clang++ "$root/scripts/build.sh" build-sanitize -DTUMBLA_SANITIZE=ON -DTUMBLA_FUZZ=ON \
   -DTUMBLA_WITH_SDL=OFF -DTUMBLA_WITH_BENCH=OFF

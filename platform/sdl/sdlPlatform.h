@@ -11,16 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/gl/glFunctions.h"
+#include "platform/gl/windowedPlatform.h"
 #include "platform/platform.h"
-#include "platform/random.h"
-#include "platform/sdl/glFunctions.h"
-#include "platform/sdl/glyphAtlas.h"
-#include "platform/sdl/pressState.h"
-#include "platform/sdl/quadBatch.h"
 
 namespace tumbla {
 
-class sdlPlatform : public platform {
+class sdlPlatform : public windowedPlatform {
 public:
     // argv0 finds the program's folder where /proc cannot tell it.
     explicit sdlPlatform(const char* argv0);
@@ -35,45 +32,19 @@ public:
     void setMinimumWindowSize(int width, int height) override;
     void setFullScreen(bool on) override;
     void setTitle(const std::string& title) override;
-    void clearScreen() override;
     void present() override;
-    void setColour(int red, int green, int blue) override;
-    void setAlpha(double alpha) override;
-    void setRotation(double degrees) override;
-    void setScale(double sx, double sy) override;
-    void setLineWidth(double width) override;
-    void drawLine(double x1, double y1, double x2, double y2) override;
-    void fillRect(double x, double y, double width, double height) override;
-    void drawImage(int image, double x, double y) override;
-    void drawText(const std::string& text, double x, double y) override;
-    int textWidth(const std::string& text) override;
-    int textHeight(const std::string& text) override;
     int loadImage(const std::string& path) override;
-    void centreImageHandle(int image) override;
     bool loadFont(const std::string& path, int pixelSize) override;
     void showMessage(const std::string& title, const std::string& text) override;
-    bool keyDown(int code) override;
-    keyPresses takeKeyPresses(int code) override;
-    void flushKeys() override;
-    bool mouseDown(int button) override;
-    int mouseHits(int button) override;
-    keyPresses takeWheelTurns() override;
-    int mouseX() override;
-    int mouseY() override;
-    void flushMouse() override;
     bool quitRequested() override;
     void startTextInput() override;
     void stopTextInput() override;
-    std::string typedText() override;
     std::optional<std::string> clipboardText() override;
     void setClipboardText(const std::string& text) override;
     std::string requestFile(const std::string& prompt, const std::string& filter, bool save,
                             const std::string& initialPath) override;
     int millisecs() override;
     void sleepMillisecs(int ms) override;
-    void seedRandom(int seed) override;
-    double randomReal(double low, double high) override;
-    int randomInt(int low, int high) override;
     std::string applicationDirectory() override;
     std::string workingDirectory() override;
     [[noreturn]] void exitProcess(int status) override;
@@ -84,26 +55,15 @@ public:
     // top, without showing it.
     std::vector<std::uint8_t> captureFrame();
     // Draw calls the last shown frame took.
-    int lastFrameDrawCalls() const { return static_cast<int>(shownFrame.segments().size()); }
+    int lastFrameDrawCalls() const { return canvas.shownFrameDrawCalls(); }
     // Makes the built-in bitmap font current, as when no font file exists.
     void useBuiltInFont();
 
 private:
-    struct image {
-        GLuint texture = 0;
-        int width = 0, height = 0;
-        double handleX = 0, handleY = 0;
-    };
-
     void pumpEvents();
     void handleEvent(const SDL_Event& event);
-    void render(const frameRecord& frame);
     void keepWindowAlive();
     void followWindowSize();
-    glyphAtlas& font();
-    tint currentTint() const;
-    GLuint whiteTexture();
-    void addSolidQuad(const quadPoint (&corners)[4]);
     void shutDown();
 
     std::string appDir;
@@ -114,20 +74,7 @@ private:
     SDL_GLContext context = nullptr;
     int width = 0, height = 0;
     glFunctions gl;
-    quadRenderer renderer;
-    frameRecord currentFrame;
-    frameRecord shownFrame;
-    std::vector<image> images;
-    std::vector<std::unique_ptr<glyphAtlas>> fonts;  // kept while frames may use them
-    glyphAtlas* currentFont = nullptr;
-    GLuint white = 0;
 
-    int red = 255, green = 255, blue = 255;
-    double alpha = 1, rotation = 0, scaleX = 1, scaleY = 1, lineWidth = 1;
-
-    pressState<keyCodeCount> keyboard;
-    pressState<4> mouse;  // buttons 1 left, 2 right, 3 middle
-    int pointerX = 0, pointerY = 0;
     void rememberWindowedPlace();  // before full screen
     void returnToWindowedPlace();  // after it
     // The window's place and size before full screen, to go back to.
@@ -136,14 +83,11 @@ private:
         bool maximised = false;
         int x = 0, y = 0, width = 0, height = 0;
     } windowed;
-    keyPresses wheel;  // notches since last asked, positive away from the user, by the modifiers held
     // The modifiers held as of the last event read (a key event carries the
     // state after its own key), so a wheel turn takes those of its moment,
     // not those of the end of the frame's batch.
     heldModifiers modifiersNow = heldModifiers::none;
     bool quit = false;
-    std::string typed;
-    randomGenerator random;
 };
 
 // The virtual-key code of an SDL key, or -1 for keys the editor ignores.

@@ -171,11 +171,23 @@ TEST_F(shell, framePacingWaitsSixteenMilliseconds) {
     EXPECT_EQ(editor.frameMark, 56);
 }
 
+// The platform's loop calls the frame until it is done; the frame itself
+// never waits: called before it is due, it says so and returns.
 TEST_F(shell, escapeEndsTheLoopAfterTheFrame) {
+    editor.phase = editorState::editorPhase::editing;
     io.pressKey(keyEscape);
     int presents = io.presents;
-    editor.frameLoop();  // returns after one frame
+    std::vector<frameOutcome> outcomes;
+    io.runFrames([&] {
+        outcomes.push_back(editor.nextFrame());
+        return outcomes.back();
+    });
     EXPECT_EQ(io.presents, presents + 1);
+    ASSERT_GE(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes.front(), frameOutcome::ran);
+    EXPECT_EQ(outcomes[1], frameOutcome::notDue);
+    EXPECT_EQ(outcomes.back(), frameOutcome::finished);
+    EXPECT_EQ(editor.frameMark, 16);  // its end came when the next frame was due
 }
 
 TEST_F(shell, closeRequestEndsTheProcessWithStatusZero) {
@@ -186,6 +198,18 @@ TEST_F(shell, closeRequestEndsTheProcessWithStatusZero) {
     } catch (const processExit& e) {
         EXPECT_EQ(e.status, 0);
     }
+}
+
+// The splash as the program shows it: a frame at a time from the
+// platform's loop, until the editor's own frames begin.
+void showSplash(editorState& editor, headlessPlatform& io) {
+    editor.drawSplash();
+    io.present();
+    editor.splashStartedAt = io.millisecs();
+    io.runFrames([&] {
+        return editor.phase == editorState::editorPhase::editing ? frameOutcome::finished
+                                                                 : editor.nextFrame();
+    });
 }
 
 // The splash ends after more than 3000 ms, or on Space, Return, Escape or the
@@ -202,7 +226,7 @@ TEST(splash, endsOnTimeOrInput) {
         if (r.button) io.pressButton(r.button);
         io.pressKey('P');
         int start = io.clock;
-        editor.showSplash();
+        showSplash(editor, io);
         if (r.key || r.button)
             EXPECT_LT(io.clock - start, 10);
         else
@@ -223,7 +247,7 @@ TEST(splash, closeDuringSplashEndsTheProgram) {
     editorState editor(io);
     editor.openDisplay();
     io.quit = true;
-    EXPECT_THROW(editor.showSplash(), processExit);
+    EXPECT_THROW(showSplash(editor, io), processExit);
 }
 
 // The images and the font are looked for beside the program (a build folder),

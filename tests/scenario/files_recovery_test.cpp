@@ -359,6 +359,31 @@ TEST_F(recovery, workIsKeptInTheBackgroundAndSurvivesAKill) {
     EXPECT_FALSE(recoveryExists());
 }
 
+// The view turned with the wheel after the last background write changes
+// no figure, but a quit still keeps it: the next start goes on from the
+// view the user left, not the one the last write happened to catch.
+TEST_F(recovery, aViewChangedAfterTheLastWriteIsKeptOnQuit) {
+    session first(folder.path);
+    first.editor.recovery.periodMs = 1000;
+    drawChain(first, 2);
+    first.at(80, [&] {
+        EXPECT_TRUE(eventually([&] { return recoveryExists() && writerIdle(first.editor); })) << "no write after its period";
+    });
+    first.at(81, [&] { first.io.turnWheel(3); });
+    std::string atQuit;
+    first.at(85, [&] { atQuit = stateBytes(first.editor); });
+    first.closeWindow(85);
+    first.run();
+    ASSERT_EQ(first.status, 0);
+
+    session second(folder.path);
+    std::string restored;
+    second.at(1, [&] { restored = stateBytes(second.editor); });
+    second.escape(2);
+    second.run();
+    EXPECT_TRUE(restored == atQuit) << "the view came back as the last background write left it";
+}
+
 // A damaged recovery file is set aside, never deleted, with a message; the
 // editor starts empty and keeps new work in a new recovery file.
 TEST_F(recovery, aDamagedRecoveryFileIsSetAside) {

@@ -205,6 +205,20 @@ TEST(ExactFma, EqualsStdFmaOnTiesAndNearTies) {
         const double x = make.between(1, 1 << 24) * 0x1p-52;
         const double below = std::ldexp(1 - x, ea) * make.sign(), above = std::ldexp(1 + x, eb);
         counter.check(below, above, make.withExponent(ea + eb + 1 + 52));
+        // The same small product, half a unit of c's last bit give or take
+        // its error, on a large c: the plain sum c + RN(a * b) is a tie
+        // which only the product's error breaks. Just below a power of two
+        // the tie is a quarter of the power's unit below it, and the plain
+        // sum rounds to the power.
+        const int ec = make.between(-300, 300), shift = make.between(-20, 20);
+        const double one = std::ldexp(1 + x, shift);
+        const double c = make.withExponent(ec);
+        counter.check(std::ldexp(1 - x, ec - 53 - shift), one, c);
+        counter.check(std::ldexp(x - 1, ec - 53 - shift), one, c);
+        counter.check(std::ldexp(1 + x, ec - 53 - shift), one, c);
+        const double belowPower = std::nextafter(std::ldexp(1.0, ec), 0.0);
+        counter.check(std::ldexp(1 - x, ec - 54 - shift), one, belowPower);
+        counter.check(std::ldexp(x - 1, ec - 54 - shift), one, -belowPower);
     });
 }
 

@@ -471,7 +471,7 @@ TEST(physicsExactness, singlePassesMatch) {
     refWorld w = copyBalls(ed);
     copyActive(ed, s.in, w);
     for (int drawMode : {0, 1}) {
-        ed.applyTensions(drawMode, 1.0);
+        ed.applyTensions(drawMode == 1 ? figureMode::draw : figureMode::play, 1.0);
         refTensionPass(w, drawMode, 1.0, refTensionLoads(w, drawMode));
         ed.applyLinks();
         refLinkPass(w);

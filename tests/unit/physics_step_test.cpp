@@ -73,7 +73,7 @@ TEST(physicsStep, tensionsThatDoNothing) {
         tension t;
         t.ballA = a, t.centre = j, t.ballB = b, t.strength = r.strength, t.restAngle = 45;
         for (ball* x : {a, j, b}) x->effectiveMass = 1;
-        t.apply(0, 1.0);
+        t.apply(figureMode::play, 1.0);
         EXPECT_EQ(j->shiftX != 0.0 || j->shiftY != 0.0, r.acts) << r.name;
     }
 }
@@ -189,10 +189,10 @@ TEST(physicsStep, anEasedHubMovesAlikeInEveryForm) {
         f.hub->x = 3.0, f.hub->y = 348.0;
         f.fig.updateEffectiveMasses(nullptr);
         if (form == 6) {
-            f.fig.applyTensions(1, 1.0);
+            f.fig.applyTensions(figureMode::draw, 1.0);
             f.fig.applyLinks();
         } else {
-            relaxationSolverFor(f.fig).relax(f.fig, 1, 1, 1.0);
+            relaxationSolverFor(f.fig).relax(f.fig, 1, figureMode::draw, 1.0);
         }
         const std::uint64_t hash = figures::stateHash(f.fig);
         if (form == 0) first = hash;

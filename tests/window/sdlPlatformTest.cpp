@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/gl/glyphAtlas.h"
+#include "platform/gl/quadBatch.h"
 #include "platform/sdl/fileDialog.h"
-#include "platform/sdl/glyphAtlas.h"
 #include "platform/sdl/maskedImage.h"
-#include "platform/sdl/quadBatch.h"
 #include "platform/sdl/sdlPlatform.h"
 
 namespace tumbla {

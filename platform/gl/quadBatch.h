@@ -7,13 +7,12 @@
 // redrawn while a modal dialog runs.
 #pragma once
 
-#include <SDL2/SDL_opengl.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/sdl/glFunctions.h"
+#include "platform/gl/glFunctions.h"
+#include "platform/gl/glHeaders.h"
 
 namespace tumbla {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The OpenGL entry points beyond 1.1 that the renderer uses, looked up
-// through SDL once a context exists, so the program never depends on which
-// library (GLX or EGL) exports them.
+// The OpenGL entry points beyond 1.1 that the renderer uses. The desktop
+// looks them up through SDL once a context exists, so the program never
+// depends on which library (GLX or EGL) exports them; the page links them.
 #pragma once
 
-#include <SDL2/SDL_opengl.h>
+#include "platform/gl/glHeaders.h"
 
 #include <string>
 

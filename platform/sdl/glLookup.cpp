@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/sdl/glFunctions.h"
+#include "platform/gl/glFunctions.h"
 
 #include <SDL2/SDL.h>
 

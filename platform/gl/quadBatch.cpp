@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/sdl/quadBatch.h"
+#include "platform/gl/quadBatch.h"
 
 #include <algorithm>
 #include <cstddef>
