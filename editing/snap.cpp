@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "app/editorState.h"
+#include "document/numberText.h"
 #include "editing/view.h"
-#include "files/numberText.h"
 
 namespace tumbla {
 

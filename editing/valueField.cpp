@@ -14,8 +14,8 @@
 #include <array>
 
 #include "app/editorState.h"
+#include "document/numberText.h"
 #include "editing/view.h"
-#include "files/numberText.h"
 
 namespace tumbla {
 

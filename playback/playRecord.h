@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "editing/snapshot.h"
+#include "document/snapshot.h"
 #include "physics/figure.h"
 
 namespace tumbla {

@@ -9,7 +9,7 @@
 //
 // Restoring builds new entities with plain `new`: an editor's newBall and
 // newLink would draw random numbers and shift the random sequence.
-#include "editing/snapshotReaders.h"
+#include "document/snapshotReaders.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +17,6 @@
 #include <iterator>
 #include <mutex>
 
-#include "editing/blockStore.h"
 #include "physics/taskRunner.h"
 
 namespace tumbla {
@@ -119,7 +118,7 @@ void fillValues(tensionValues& r, const tension& t) { r.strength = t.strength; }
 
 // A block shared by snapshots, its bytes counted while it lives.
 template <typename T>
-std::shared_ptr<const T> countedBlock(T* block, std::size_t bytes, const std::shared_ptr<blockStore>& store) {
+std::shared_ptr<const T> countedBlock(T* block, std::size_t bytes, const std::shared_ptr<blockMemory>& store) {
     store->bytes += bytes;
     return std::shared_ptr<const T>(block, [store, bytes](const T* b) {
         store->bytes -= bytes;
@@ -164,7 +163,7 @@ public:
     // change since the last read can have altered a field of an entity that
     // was there then.
     void begin(const records& previousRecords, const std::vector<E*>& entityList, bool valuesAreCurrent,
-               const std::shared_ptr<blockStore>& blockMemory, std::size_t pieces) {
+               const std::shared_ptr<blockMemory>& blockMemory, std::size_t pieces) {
         previous = &previousRecords;
         entities = &entityList;
         valuesCurrent = valuesAreCurrent;
@@ -342,7 +341,7 @@ private:
     const std::vector<E*>* entities = nullptr;
     bool valuesCurrent = false;
     bool addressesHold = false;
-    const std::shared_ptr<blockStore>* store = nullptr;
+    const std::shared_ptr<blockMemory>* store = nullptr;
     std::vector<std::size_t> cuts;         // where each piece begins, and the end
     std::vector<std::size_t> firstChunks;  // the previous chunk expected at the start of each piece
     std::vector<std::size_t> starts;       // where each previous chunk begins in the list
@@ -410,7 +409,7 @@ void restoreTensions(std::vector<tension*>& tensions, const tensionRecords& reco
 }  // namespace
 
 void readSnapshot(snapshotReaders& read, taskRunner& tasks, const figure& f, const figureSnapshot& last,
-                  const knownSince& known, const std::shared_ptr<blockStore>& counter, figureSnapshot& s) {
+                  const knownSince& known, const std::shared_ptr<blockMemory>& counter, figureSnapshot& s) {
     const bool structure = !known.structure;
     // Balls are read every time; links, tensions and virtual links only
     // when a change may have touched them.
