@@ -93,8 +93,8 @@ void writeSession(textLines& out, const sessionState& s) {
     out.line(sectionLine);
     out.line(s.mode == figureMode::play ? "mode play" : "mode draw");
     out.text() += "view";
-    appendReals(out.text(), {s.zoom, s.viewCentreX, s.viewCentreY, s.edges.left, s.edges.right,
-                             s.edges.top, s.edges.bottom});
+    const viewState& v = s.view;
+    appendReals(out.text(), {v.zoom, v.centreX, v.centreY, v.edges.left, v.edges.right, v.edges.top, v.edges.bottom});
     out.endLine();
     out.line("jump " + std::to_string(s.jumpState));
     out.line("file " + encodedName(s.fileName));
@@ -187,9 +187,8 @@ bool isFileName(const std::string& name) {
 }
 
 bool isSession(const sessionState& s, const valueRange& zoomRange) {
-    const worldRect& v = s.edges;
-    return zoomRange.holds(s.zoom) &&
-           worldValues(s.viewCentreX, s.viewCentreY, v.left, v.right, v.top, v.bottom) &&
+    const worldRect& v = s.view.edges;
+    return zoomRange.holds(s.view.zoom) && worldValues(s.view.centreX, s.view.centreY, v.left, v.right, v.top, v.bottom) &&
            v.left < v.right && v.top < v.bottom && lowestJumpState <= s.jumpState &&
            s.jumpState <= highestJumpState && isFileName(s.fileName);
 }
@@ -219,8 +218,9 @@ bool parseExtras(std::string_view text, recoveryExtras& x, std::string& why,
         return false;
     }
     sessionState& s = x.session;
-    if (!p.tagged("view") || !words(p, s.zoom, s.viewCentreX, s.viewCentreY, s.edges.left,
-                                    s.edges.right, s.edges.top, s.edges.bottom))
+    viewState& v = s.view;
+    if (!p.tagged("view") ||
+        !words(p, v.zoom, v.centreX, v.centreY, v.edges.left, v.edges.right, v.edges.top, v.edges.bottom))
         return false;
     if (!p.tagged("jump") || !words(p, s.jumpState)) return false;
     if (!p.tagged("file") || p.restOfLine().substr(0, 1) != " " ||

@@ -15,22 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "document/sessionState.h"
 #include "document/snapshot.h"
 #include "document/textLines.h"
 #include "physics/figure.h"
 #include "physics/valueLimits.h"
 
 namespace tumbla {
-
-// What besides the figure a recovery file keeps.
-struct sessionState {
-    figureMode mode = figureMode::draw;
-    double zoom = 1.0;
-    double viewCentreX = 0.0, viewCentreY = 0.0;
-    worldRect edges;  // the view's, as the last frame left them
-    int jumpState = 0;
-    std::string fileName;
-};
 
 // The fields a figure text leaves out, in list order.
 struct ballMotion {

@@ -72,13 +72,7 @@ bool applyExtras(editorState& e, const recoveryExtras& x) {
     }
     const sessionState& s = x.session;
     e.mode = s.mode;
-    e.zoom = s.zoom;
-    e.viewCentreX = s.viewCentreX;
-    e.viewCentreY = s.viewCentreY;
-    e.viewLeft = s.edges.left;
-    e.viewRight = s.edges.right;
-    e.viewTop = s.edges.top;
-    e.viewBottom = s.edges.bottom;
+    e.showView(s.view);
     f.jumpState = s.jumpState;
     e.currentFileName = s.fileName;
     return true;
@@ -208,7 +202,7 @@ sessionState editorState::currentSession() const {
         currentFileName.empty()
             ? ""
             : (std::filesystem::path(io.workingDirectory()) / currentFileName).lexically_normal().string();
-    return {mode, zoom, viewCentreX, viewCentreY, visibleWorld(), fig.jumpState, fileName};
+    return {mode, currentView(), fig.jumpState, fileName};
 }
 
 bool editorState::restoreUnsavedWork(lastSession what) {
