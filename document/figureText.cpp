@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "document/ballFields.h"
 #include "document/numberText.h"
 
 namespace tumbla {
@@ -30,17 +31,7 @@ void writeColour(textLines& out, const int* colour) {
     for (int i = 0; i < 3; ++i) out.integerLine(colour[i]);
 }
 
-// The fields of each record, as the live figure or a snapshot holds them.
-struct ballFields {
-    int number;
-    double mass, x, y, radius;
-    int anchored;
-    double anchorX, anchorY, angleStrength;
-    const int* colour;
-    entityKind kind;
-    int rolls;
-};
-
+// The fields of links and tensions, as the live figure or a snapshot holds them.
 struct linkFields {
     int ballA, ballB;
     double restLength, width;
@@ -53,11 +44,6 @@ struct tensionFields {
     double restAngle, strength;
 };
 
-ballFields fieldsOf(const ball& b) {
-    return {b.number,  b.mass,          b.x,      b.y,    b.radius, b.anchored, b.anchorX,
-            b.anchorY, b.angleStrength, b.colour, b.kind, b.rolls};
-}
-
 // Links and tensions name their balls by the number the file gives them.
 template <typename Number = int (*)(const ball*)>
 linkFields fieldsOf(const link& l, Number number = numberOf) {
@@ -69,22 +55,35 @@ tensionFields fieldsOf(const tension& t, Number number = numberOf) {
     return {number(t.ballA), number(t.centre), number(t.ballB), t.restAngle, t.strength};
 }
 
-void writeBall(textLines& out, std::string_view header, const ballFields& b) {
+template <typename Field, typename Value>
+void writeBallField(textLines& out, int number, const Value& v) {
+    if constexpr (Field::form == textForm::ballNumber)
+        out.integerLine(number);
+    else if constexpr (Field::form == textForm::integer)
+        out.integerLine(v);
+    else if constexpr (Field::form == textForm::kind)
+        out.line(kindName(static_cast<entityKind>(v)));
+    else if constexpr (Field::form == textForm::colour)
+        writeColour(out, v);
+    else
+        out.realLine(v);
+}
+
+// A ball's record under the number it is written with; valueOf(field) is
+// where the ball, or its snapshot records, keep each field.
+template <typename ValueOf>
+void writeBall(textLines& out, std::string_view header, int number, ValueOf valueOf) {
     out.line(header);
-    out.integerLine(b.number);
-    out.realLine(b.mass);
-    out.realLine(b.x);
-    out.realLine(b.y);
-    out.realLine(b.radius);
-    out.integerLine(b.anchored);
-    out.realLine(b.anchorX);
-    out.realLine(b.anchorY);
-    out.realLine(b.angleStrength);
-    writeColour(out, b.colour);
-    out.line(kindName(b.kind));
-    out.integerLine(b.rolls);
+    forEachBallField([&](auto field) {
+        using F = decltype(field);
+        if constexpr (carries(F::use, fieldUse::text)) writeBallField<F>(out, number, valueOf(field));
+    });
     out.line("");
     out.line("");
+}
+
+void writeBall(textLines& out, std::string_view header, const ball& b, int number) {
+    writeBall(out, header, number, [&](auto field) -> const auto& { return b.*decltype(field)::onBall; });
 }
 
 void writeLink(textLines& out, std::string_view header, const linkFields& l) {
@@ -121,7 +120,7 @@ void writeFigureText(textLines& out, const figure& f, figurePart part, headerSty
     const bool onScreenOnly = part == figurePart::onScreen;
     out.line("2");
     for (const ball* b : onScreenOnly ? f.activeBalls : f.allBalls)
-        writeBall(out, headers.ball, fieldsOf(*b));
+        writeBall(out, headers.ball, *b, b->number);
     for (const link* l : onScreenOnly ? f.activeLinks : f.allLinks)
         writeLink(out, headers.link, fieldsOf(*l));
     for (const tension* t : onScreenOnly ? f.activeTensions : f.allTensions)
@@ -148,9 +147,7 @@ std::string figureTextOf(const figure& f, const std::vector<ball*>& part) {
         if (!inPart(b)) continue;
         const int n = static_cast<int>(numberIn.size()) + 1;
         numberIn[b] = n;
-        ballFields fields = fieldsOf(*b);
-        fields.number = n;
-        writeBall(out, spacedHeaders.ball, fields);
+        writeBall(out, spacedHeaders.ball, *b, n);
     }
     for (const link* l : f.allLinks)
         if (allIn({l->ballA, l->ballB})) writeLink(out, spacedHeaders.link, fieldsOf(*l, number));
@@ -180,9 +177,8 @@ void writeSnapshotRecords(textLines& out, const figureSnapshot& s, ballNumbers n
     s.balls.forEach([&](std::uint64_t serial, const ballFixed& f, const ballValues& v) {
         const int written = numbering == ballNumbers::byPlace ? ++place : v.number;
         numberOfSerial[serial] = written;
-        writeBall(out, headers.ball,
-                  {written, v.mass, v.x, v.y, v.radius, v.anchored, v.anchorX, v.anchorY,
-                   v.angleStrength, f.colour, static_cast<entityKind>(v.kind), v.rolls});
+        writeBall(out, headers.ball, written,
+                  [&](auto field) -> const auto& { return recordField<decltype(field)>(f, v); });
     });
     s.links.forEach([&](std::uint64_t, const linkFixed& f, const linkValues& v) {
         writeLink(out, headers.link,
@@ -422,25 +418,34 @@ struct figureReading {
         return true;
     }
 
+    template <typename Field, typename Value>
+    void readBallField(Value& v) {
+        if constexpr (Field::form == textForm::ballNumber) {
+            v = offsetNumber(integer(), offset);
+        } else if constexpr (Field::form == textForm::integer) {
+            v = integer();
+        } else if constexpr (Field::form == textForm::worldX) {
+            v = real();
+            if (fromPoint) v = v + pointX;
+        } else if constexpr (Field::form == textForm::worldY) {
+            v = real();
+            if (fromPoint) v = v + pointY;
+        } else if constexpr (Field::form == textForm::kind) {
+            v = ballKindFromText(in.next());
+        } else if constexpr (Field::form == textForm::colour) {
+            for (int& c : v) c = integer();
+        } else {
+            v = real();
+        }
+    }
+
     void readBall() {
         ball* b = hooks.newBall();
         staged.balls.push_back(b);
-        b->number = offsetNumber(integer(), offset);
-        b->mass = real();
-        b->x = real();
-        if (fromPoint) b->x = b->x + pointX;
-        b->y = real();
-        if (fromPoint) b->y = b->y + pointY;
-        b->radius = real();
-        b->anchored = integer();
-        b->anchorX = real();
-        if (fromPoint) b->anchorX = b->anchorX + pointX;
-        b->anchorY = real();
-        if (fromPoint) b->anchorY = b->anchorY + pointY;
-        b->angleStrength = real();
-        for (int& c : b->colour) c = integer();
-        b->kind = ballKindFromText(in.next());
-        b->rolls = integer();
+        forEachBallField([&](auto field) {
+            using F = decltype(field);
+            if constexpr (carries(F::use, fieldUse::text)) readBallField<F>(b->*F::onBall);
+        });
         b->prevX = b->x;
         b->prevY = b->y;
         byNumber[b->number] = b;
@@ -505,8 +510,7 @@ struct figureReading {
                 case recordKind::virtualLink:
                     if (spend(linkCost)) readVirtualLink();
                     break;
-                case recordKind::none:
-                    break;  // empty lines and anything else
+                case recordKind::none: break;  // empty lines and anything else
             }
         } while (!tooLarge && goesOn() && !in.atEnd());
     }

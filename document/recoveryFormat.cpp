@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "document/ballFields.h"
 #include "document/checksum.h"
 #include "document/figureText.h"
 #include "document/numberText.h"
@@ -89,6 +90,15 @@ void appendIntegers(std::string& line, std::initializer_list<long long> values) 
     for (long long v : values) line += ' ' + std::to_string(v);
 }
 
+// A word of an extras line: a space, then the value.
+template <typename T>
+void appendWord(std::string& line, T v) {
+    if constexpr (std::is_floating_point_v<T>)
+        appendReals(line, {v});
+    else
+        appendIntegers(line, {v});
+}
+
 void writeSession(textLines& out, const sessionState& s) {
     out.line(sectionLine);
     out.line(s.mode == figureMode::play ? "mode play" : "mode draw");
@@ -106,9 +116,10 @@ void writeExtras(textLines& out, const figureSnapshot& f) {
     out.line("balls " + std::to_string(f.balls.size()));
     f.balls.forEach([&](std::uint64_t, const ballFixed&, const ballValues& v) {
         out.text() += 'b';
-        appendIntegers(out.text(), {v.number});
-        appendReals(out.text(),
-                    {v.vx, v.vy, v.prevX, v.prevY, v.screenX, v.screenY, v.screenRadius});
+        forEachBallField([&](auto field) {
+            using F = decltype(field);
+            if constexpr (carries(F::use, fieldUse::extras)) appendWord(out.text(), v.*F::onRecord);
+        });
         out.endLine();
     });
     out.line("virtual " + std::to_string(f.virtualLinks.size()));
@@ -170,6 +181,16 @@ bool words(extrasParser& p, T&... values) {
     return (p.word(values) && ...) && p.lineDone();
 }
 
+// The words of a ball's extras line, into the record fields that keep them.
+bool ballExtras(extrasParser& p, ballValues& m) {
+    bool read = true;
+    forEachBallField([&](auto field) {
+        using F = decltype(field);
+        if constexpr (carries(F::use, fieldUse::extras)) read = read && p.word(m.*F::onRecord);
+    });
+    return read && p.lineDone();
+}
+
 bool isWorldValue(double v) { return std::isfinite(v) && std::fabs(v) <= largestWorldValue; }
 
 template <typename... T>
@@ -193,7 +214,7 @@ bool isSession(const sessionState& s, const valueRange& zoomRange) {
            s.jumpState <= highestJumpState && isFileName(s.fileName);
 }
 
-bool isMotion(const ballMotion& m) {
+bool isMotion(const ballValues& m) {
     return worldValues(m.vx, m.vy, m.prevX, m.prevY) && std::isfinite(m.screenX) &&
            std::isfinite(m.screenY) && std::isfinite(m.screenRadius) && m.screenRadius >= 0.0;
 }
@@ -233,10 +254,8 @@ bool parseExtras(std::string_view text, recoveryExtras& x, std::string& why,
     if (!p.tagged("tensions") || !words(p, x.tensions) || x.tensions > mostRecords) return false;
     if (!p.tagged("balls") || !words(p, count) || count > text.size() / 16) return false;
     x.balls.resize(count);
-    for (ballMotion& m : x.balls)
-        if (!p.tagged("b") ||
-            !words(p, m.number, m.vx, m.vy, m.prevX, m.prevY, m.screenX, m.screenY, m.screenRadius))
-            return false;
+    for (ballValues& m : x.balls)
+        if (!p.tagged("b") || !ballExtras(p, m)) return false;
     if (!p.tagged("virtual") || !words(p, count) || count > mostRecords) return false;
     x.virtualLinks.resize(count);
     for (virtualLinkLook& v : x.virtualLinks)

@@ -23,11 +23,9 @@
 
 namespace tumbla {
 
-// The fields a figure text leaves out, in list order.
-struct ballMotion {
-    int number;
-    double vx, vy, prevX, prevY, screenX, screenY, screenRadius;
-};
+// The fields a figure text leaves out, in list order: of the balls, those
+// the ball field table gives the extras (document/ballFields.h), kept in
+// snapshot records.
 struct virtualLinkLook {
     double restLength, width;
     int colour[3];
@@ -36,7 +34,7 @@ struct virtualLinkLook {
 struct recoveryExtras {
     sessionState session;
     std::size_t links = 0, tensions = 0;
-    std::vector<ballMotion> balls;
+    std::vector<ballValues> balls;
     std::vector<virtualLinkLook> virtualLinks;
 };
 

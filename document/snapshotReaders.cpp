@@ -17,6 +17,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "document/ballFields.h"
 #include "physics/taskRunner.h"
 
 namespace tumbla {
@@ -67,31 +68,8 @@ std::uint64_t madeSoFar(const ball*) { return ballsMade(); }
 std::uint64_t madeSoFar(const link*) { return linksMade(); }
 std::uint64_t madeSoFar(const tension*) { return tensionsMade(); }
 
-void fillFixed(ballFixed& r, const ball& b) {
-    std::copy(std::begin(b.colour), std::end(b.colour), r.colour);
-    r.unused = 0;
-}
-
-void fillValues(ballValues& r, const ball& b) {
-    r.angleStrength = b.angleStrength;
-    r.anchorX = b.anchorX;
-    r.anchorY = b.anchorY;
-    r.mass = b.mass;
-    r.vx = b.vx;
-    r.vy = b.vy;
-    r.prevX = b.prevX;
-    r.prevY = b.prevY;
-    r.x = b.x;
-    r.y = b.y;
-    r.radius = b.radius;
-    r.screenX = b.screenX;
-    r.screenY = b.screenY;
-    r.screenRadius = b.screenRadius;
-    r.rolls = b.rolls;
-    r.anchored = b.anchored;
-    r.number = b.number;
-    r.kind = static_cast<std::int32_t>(b.kind);
-}
+void fillFixed(ballFixed& r, const ball& b) { fillBallFixed(r, b); }
+void fillValues(ballValues& r, const ball& b) { fillBallValues(r, b); }
 
 void fillFixed(linkFixed& r, const link& l) {
     r.ballA = l.ballA->serial;
@@ -468,25 +446,7 @@ void restoreSnapshot(snapshotReaders& read, figure& fig, const figureSnapshot& s
     s.balls.forEach([&](std::uint64_t serial, const ballFixed& fixed, const ballValues& r) {
         ball* b = new ball;
         b->serial = serial;
-        b->rolls = r.rolls;
-        b->kind = static_cast<entityKind>(r.kind);
-        b->angleStrength = r.angleStrength;
-        b->anchorX = r.anchorX;
-        b->anchorY = r.anchorY;
-        b->anchored = r.anchored;
-        b->screenX = r.screenX;
-        b->screenY = r.screenY;
-        b->screenRadius = r.screenRadius;
-        b->mass = r.mass;
-        b->number = r.number;
-        b->vx = r.vx;
-        b->vy = r.vy;
-        b->prevX = r.prevX;
-        b->prevY = r.prevY;
-        b->x = r.x;
-        b->y = r.y;
-        b->radius = r.radius;
-        std::copy(std::begin(fixed.colour), std::end(fixed.colour), b->colour);
+        restoreBallFields(*b, fixed, r);
         fig.allBalls.push_back(b);
         byId.add(serial, b);
     });

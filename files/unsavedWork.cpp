@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/editorState.h"
+#include "document/ballFields.h"
 
 namespace tumbla {
 
@@ -54,15 +55,7 @@ bool applyExtras(editorState& e, const recoveryExtras& x) {
     if (x.balls.size() != f.allBalls.size() || x.links != f.allLinks.size() || x.tensions != f.allTensions.size() ||
         x.virtualLinks.size() != f.virtualLinks.size())
         return false;
-    for (std::size_t i = 0; i < x.balls.size(); ++i) {
-        ball& b = *f.allBalls[i];
-        const ballMotion& m = x.balls[i];
-        b.number = m.number;
-        b.restoreMotion(m.vx, m.vy, m.prevX, m.prevY);
-        b.screenX = m.screenX;
-        b.screenY = m.screenY;
-        b.screenRadius = m.screenRadius;
-    }
+    for (std::size_t i = 0; i < x.balls.size(); ++i) applyBallExtras(*f.allBalls[i], x.balls[i]);
     for (std::size_t i = 0; i < x.virtualLinks.size(); ++i) {
         link& l = *f.virtualLinks[i];
         const virtualLinkLook& v = x.virtualLinks[i];
