@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <tuple>
 #include <type_traits>
 
@@ -95,7 +94,7 @@ constexpr const auto& recordField(const ballFixed& fixed, const ballValues& valu
 template <typename To, typename From>
 void copyField(To& to, const From& from) {
     if constexpr (std::is_array_v<To>)
-        std::copy(std::begin(from), std::end(from), to);
+        std::copy_n(from, std::extent_v<To>, to);
     else
         to = static_cast<To>(from);
 }
