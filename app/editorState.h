@@ -251,6 +251,7 @@ public:
     void notePlayStep(const motionInput& in);
     void recordPlayFrame();          // after the frame: its step, or a change made otherwise
     viewState currentView() const;
+    void showView(const viewState& v);  // the view a frame left, taken back
 
     // --- Undo history (editing/history.cpp) ---
     // The hooks run just before a change to the figure. All changes of one

@@ -27,23 +27,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/snapshot.h"
 #include "physics/bigPages.h"
 #include "physics/taskRunner.h"
 
 namespace tumbla {
 
-// What each block costs beyond its records: the allocator's header of each
-// allocation, and the shared count with its deleter.
-constexpr std::size_t allocationCost = 16;
-constexpr std::size_t sharedCountCost = 64;
-
-class blockStore {
+class blockStore final : public blockMemory {
 public:
     static constexpr std::size_t regionBytes = bigPages::regionBytes;
     // Larger blocks are allocated one by one.
     static constexpr std::size_t largestRegionBlock = regionBytes / 8;
 
-    std::atomic<std::size_t> bytes{0};      // counted bytes of the blocks alive
     std::atomic<std::size_t> keptBytes{0};  // memory held that no block uses
     std::size_t keepAtMost = 0;             // what one snapshot of the figure may need
     // Blocks come from regions while one snapshot may need at least this
@@ -56,8 +51,8 @@ public:
     ~blockStore();
 
     // Both may be called from two threads at once.
-    void* take(std::size_t size);
-    void give(void* memory, std::size_t size);
+    void* take(std::size_t size) override;
+    void give(void* memory, std::size_t size) override;
 
     // Frees kept memory until at most `most` bytes are kept, or until no
     // more can be freed: a region in which a block is still in use stays.

@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
+#include "document/figureText.h"
 #include "editing/editContext.h"
-#include "files/figureFile.h"
 
 namespace tumbla {
 

@@ -13,18 +13,15 @@
 // Links, tensions and virtual links change only through the hooked edits,
 // the limits put on values (which say so) and the removal of stray balls
 // (which changes their counts), so a snapshot reads them again only when
-// one of those may have touched them (editing/snapshotReaders.h). The
+// one of those may have touched them (document/snapshotReaders.h). The
 // entities an undo replaces are retired, as a file read retires them.
 #include <algorithm>
 
 #include "app/editorState.h"
+#include "document/snapshotReaders.h"
 #include "editing/blockStore.h"
-#include "editing/snapshotReaders.h"
 
 namespace tumbla {
-
-void* takeBlockMemory(blockStore& store, std::size_t bytes) { return store.take(bytes); }
-void giveBlockMemory(blockStore& store, void* memory, std::size_t bytes) { store.give(memory, bytes); }
 
 namespace {
 

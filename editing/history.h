@@ -16,11 +16,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "editing/snapshot.h"
+#include "document/snapshot.h"
 #include "physics/figure.h"
 
 namespace tumbla {
 
+class blockStore;
 struct snapshotReaders;
 
 struct historyStep {

@@ -5,9 +5,9 @@
 // neither too dense to aim at nor too coarse to draw with.
 #include <cmath>
 
+#include "document/numberText.h"
 #include "editing/editContext.h"
 #include "editing/view.h"
-#include "files/numberText.h"
 
 namespace tumbla {
 

@@ -1,66 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The recovery file: the figure with unsaved changes, kept in the user's
 // state folder when the editor ends and every little while as it runs, and
-// brought back at the next start.
-//
-// It is a figure file (it opens as one) followed by lines the figure reader
-// passes over: the view, the mode, the file name, the fields of balls and
-// virtual links that a figure file leaves out, so the figure returns to the
-// bit, and last a line with the CRC-32 of everything before it, so a damaged
-// file is never taken for a figure.
+// brought back at the next start. Its format is document/recoveryFormat.h;
+// here are its place on the machine, the claims and locks that keep each
+// editor's own, and the writer that keeps it in the background.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "editing/snapshot.h"
-#include "physics/figure.h"
+#include "document/recoveryFormat.h"
 
 namespace tumbla {
-
-// What besides the figure a recovery file keeps.
-struct sessionState {
-    figureMode mode = figureMode::draw;
-    double zoom = 1.0;
-    double viewCentreX = 0.0, viewCentreY = 0.0;
-    worldRect edges;  // the view's, as the last frame left them
-    int jumpState = 0;
-    std::string fileName;
-};
-
-// The fields a figure file leaves out, in list order.
-struct ballMotion {
-    int number;
-    double vx, vy, prevX, prevY, screenX, screenY, screenRadius;
-};
-struct virtualLinkLook {
-    double restLength, width;
-    int colour[3];
-};
-
-struct recoveryExtras {
-    sessionState session;
-    std::size_t links = 0, tensions = 0;
-    std::vector<ballMotion> balls;
-    std::vector<virtualLinkLook> virtualLinks;
-};
 
 // Writes the snapshot and the session atomically, as every save. False,
 // with the reason in error, when it could not be written.
 bool writeRecoveryFile(const figureSnapshot& figure, const sessionState& session, const std::string& path,
                        std::string& error);
-
-enum class recoveryFound { none, whole, damaged, tooLarge, cancelled };
-
-// How a recovery file is read: the memory its recovery section may take,
-// and, every few megabytes, how far the read is (a fraction), which returns
-// false to cancel it.
-struct recoveryReading {
-    std::size_t memoryShare = std::size_t{1} << 30;
-    std::function<bool(double)> goesOn = [](double) { return true; };
-};
 
 // Checks the whole file and reads what it keeps besides the figure (which
 // the figure reader then reads), streaming it so that only the recovery
@@ -68,11 +25,6 @@ struct recoveryReading {
 // file at all, or holding a value the editor never writes; error says how.
 recoveryFound readRecoveryExtras(const std::string& path, recoveryExtras& extras, std::string& error,
                                  const recoveryReading& how = {});
-
-// The figure a recovery file brought back holds only what the editor
-// itself holds: finite positions, and values within the limits the editor
-// keeps them in. False, with the first that is not, otherwise.
-bool recoveredFigureIsSound(const figure& f, std::string& why);
 
 // How often unsaved work is written in the background: 30 s, or
 // TUMBLA_AUTOSAVE_SECONDS (tests shorten it).

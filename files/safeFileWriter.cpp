@@ -12,9 +12,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "files/checksum.h"
-#include "files/numberText.h"
-
 namespace tumbla {
 
 namespace {
@@ -128,37 +125,12 @@ bool safeFileWriter::open(const std::string& path) {
         }
         if (fchmod(fd, st.st_mode & 07777) != 0) return fail("cannot give the new file the old one's permissions", errno);
     }
-    buffer.reserve(bufferSize + 1024);
+    reserveBlock();
     return true;
 }
 
 safeFileWriter::~safeFileWriter() {
     if (fd >= 0) fail(nullptr, 0);
-}
-
-void safeFileWriter::endLine() {
-    buffer += "\r\n";
-    if (buffer.size() >= bufferSize) flush();
-}
-
-void safeFileWriter::line(std::string_view s) {
-    buffer += s;
-    endLine();
-}
-
-void safeFileWriter::integerLine(long long v) {
-    appendIntegerText(buffer, v);
-    endLine();
-}
-
-void safeFileWriter::realLine(double v) {
-    appendRealText(buffer, v);
-    endLine();
-}
-
-std::uint32_t safeFileWriter::checksum() {
-    flush();
-    return crc;
 }
 
 bool safeFileWriter::commit() {
@@ -181,11 +153,9 @@ bool safeFileWriter::commit() {
     return true;
 }
 
-void safeFileWriter::flush() {
-    if (checksummed)
-        crc = crc32Update(crc, buffer.data(), buffer.size());
-    const char* p = buffer.data();
-    std::size_t left = buffer.size();
+void safeFileWriter::handOn(std::string_view block) {
+    const char* p = block.data();
+    std::size_t left = block.size();
     while (left > 0 && failedWith == 0) {
         ssize_t n = write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
@@ -196,7 +166,6 @@ void safeFileWriter::flush() {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    buffer.clear();
 }
 
 bool safeFileWriter::fail(const char* step, int code) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/editorState.h"
+#include "document/ballFields.h"
 
 namespace tumbla {
 
@@ -37,8 +38,9 @@ std::uint64_t fingerprintOf(const figureSnapshot& s, const sessionState& session
     s.virtualLinks.forEach([&](std::uint64_t, const linkFixed& fixed, const linkValues& v) { f.add(fixed), f.add(v); });
     s.tensions.forEach([&](std::uint64_t, const tensionFixed& fixed, const tensionValues& v) { f.add(fixed), f.add(v); });
     f.add(session.mode);
-    for (double v : {session.zoom, session.viewCentreX, session.viewCentreY, session.edges.left,
-                     session.edges.right, session.edges.top, session.edges.bottom})
+    const viewState& view = session.view;
+    for (double v : {view.zoom, view.centreX, view.centreY, view.edges.left, view.edges.right,
+                     view.edges.top, view.edges.bottom})
         f.add(v);
     f.add(session.jumpState);
     f.add(session.fileName.data(), session.fileName.size());
@@ -92,15 +94,7 @@ bool applyExtras(editorState& e, const recoveryExtras& x) {
     if (x.balls.size() != f.allBalls.size() || x.links != f.allLinks.size() || x.tensions != f.allTensions.size() ||
         x.virtualLinks.size() != f.virtualLinks.size())
         return false;
-    for (std::size_t i = 0; i < x.balls.size(); ++i) {
-        ball& b = *f.allBalls[i];
-        const ballMotion& m = x.balls[i];
-        b.number = m.number;
-        b.restoreMotion(m.vx, m.vy, m.prevX, m.prevY);
-        b.screenX = m.screenX;
-        b.screenY = m.screenY;
-        b.screenRadius = m.screenRadius;
-    }
+    for (std::size_t i = 0; i < x.balls.size(); ++i) applyBallExtras(*f.allBalls[i], x.balls[i]);
     for (std::size_t i = 0; i < x.virtualLinks.size(); ++i) {
         link& l = *f.virtualLinks[i];
         const virtualLinkLook& v = x.virtualLinks[i];
@@ -110,13 +104,7 @@ bool applyExtras(editorState& e, const recoveryExtras& x) {
     }
     const sessionState& s = x.session;
     e.mode = s.mode;
-    e.zoom = s.zoom;
-    e.viewCentreX = s.viewCentreX;
-    e.viewCentreY = s.viewCentreY;
-    e.viewLeft = s.edges.left;
-    e.viewRight = s.edges.right;
-    e.viewTop = s.edges.top;
-    e.viewBottom = s.edges.bottom;
+    e.showView(s.view);
     f.jumpState = s.jumpState;
     e.currentFileName = s.fileName;
     return true;
@@ -246,7 +234,7 @@ sessionState editorState::currentSession() const {
         currentFileName.empty()
             ? ""
             : (std::filesystem::path(io.workingDirectory()) / currentFileName).lexically_normal().string();
-    return {mode, zoom, viewCentreX, viewCentreY, visibleWorld(), fig.jumpState, fileName};
+    return {mode, currentView(), fig.jumpState, fileName};
 }
 
 bool editorState::restoreUnsavedWork(lastSession what) {

@@ -55,14 +55,7 @@ void editorState::rewindOneFrame() {
     const playRecord::shownFrame shown = record.stepBack();
     if (shown.restoreFirst) restoreFigure(*shown.restoreFirst);
     applyMotion(fig, *shown.motion);
-    const viewState& v = shown.motion->view;
-    viewCentreX = v.centreX;
-    viewCentreY = v.centreY;
-    zoom = v.zoom;
-    viewLeft = v.edges.left;
-    viewRight = v.edges.right;
-    viewTop = v.edges.top;
-    viewBottom = v.edges.bottom;
+    showView(shown.motion->view);
     noteMotion();
 }
 
@@ -73,6 +66,16 @@ viewState editorState::currentView() const {
     v.zoom = zoom;
     v.edges = visibleWorld();
     return v;
+}
+
+void editorState::showView(const viewState& v) {
+    viewCentreX = v.centreX;
+    viewCentreY = v.centreY;
+    zoom = v.zoom;
+    viewLeft = v.edges.left;
+    viewRight = v.edges.right;
+    viewTop = v.edges.top;
+    viewBottom = v.edges.bottom;
 }
 
 void editorState::beginPlayRecord() {

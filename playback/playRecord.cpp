@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "editing/snapshotReaders.h"
+#include "document/snapshotReaders.h"
 
 namespace tumbla {
 

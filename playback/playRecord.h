@@ -21,7 +21,8 @@
 #include <memory>
 #include <vector>
 
-#include "editing/snapshot.h"
+#include "document/sessionState.h"
+#include "document/snapshot.h"
 #include "physics/figure.h"
 
 namespace tumbla {
@@ -31,13 +32,6 @@ struct snapshotReaders;
 // What a step changes in a ball.
 struct ballStepValues {
     double x, y, vx, vy, prevX, prevY;
-};
-
-// The editor's view at the end of a frame: the next frame simulates what
-// lies in its edges.
-struct viewState {
-    double centreX = 0.0, centreY = 0.0, zoom = 1.0;
-    worldRect edges;
 };
 
 // The main ball's values its rules set in every step, whatever a change

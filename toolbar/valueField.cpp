@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <array>
 
+#include "document/numberText.h"
 #include "editing/editContext.h"
 #include "editing/view.h"
-#include "files/numberText.h"
 #include "toolbar/toolbarPanel.h"
 
 namespace tumbla {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "files/numberText.h"
+#include "document/numberText.h"
 #include "tests/scenario/editing_harness.h"
 #include "tests/support/sanitizers.h"
 #include "tests/unit/files_testing.h"

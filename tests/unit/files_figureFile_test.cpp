@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "files/numberText.h"
+#include "document/numberText.h"
 #include "files_testing.h"
 
 namespace tumbla::fixtures {

@@ -5,6 +5,7 @@
 // kept, compared, restored or written as a figure file on any thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -64,23 +65,37 @@ static_assert(sizeof(ballFixed) == 4 * 4 && sizeof(ballValues) == 14 * 8 + 4 * 4
 static_assert(sizeof(linkFixed) == 2 * 8 + 4 * 4 && sizeof(linkValues) == 2 * 8 + 2 * 4, "link records have padding");
 static_assert(sizeof(tensionFixed) == 4 * 8 && sizeof(tensionValues) == 8, "tension records have padding");
 
-// Where the records of the history live (editing/blockStore.h): it counts
-// the bytes of every block alive, keeps the memory of freed blocks for the
-// next snapshot's new blocks, and gives a large figure's blocks memory in
-// regions of big pages.
-class blockStore;
-void* takeBlockMemory(blockStore& store, std::size_t bytes);
-void giveBlockMemory(blockStore& store, void* memory, std::size_t bytes);
+// Where a snapshot's blocks take their memory, and the count of the bytes
+// of the blocks alive. The undo history's store (editing/blockStore.h)
+// keeps the memory of freed blocks for the next snapshot's and gives a
+// large figure's blocks memory in regions of big pages.
+class blockMemory {
+public:
+    std::atomic<std::size_t> bytes{0};  // counted bytes of the blocks alive
+
+    // Both may be called from two threads at once.
+    virtual void* take(std::size_t size) = 0;
+    virtual void give(void* memory, std::size_t size) = 0;
+
+protected:
+    blockMemory() = default;
+    ~blockMemory() = default;
+};
+
+// What each block costs beyond its records: the allocator's header of each
+// allocation, and the shared count with its deleter.
+constexpr std::size_t allocationCost = 16;
+constexpr std::size_t sharedCountCost = 64;
 
 template <typename T>
 struct blockAllocator {
     using value_type = T;
-    blockStore* store;
-    explicit blockAllocator(blockStore& s) : store(&s) {}
+    blockMemory* store;
+    explicit blockAllocator(blockMemory& s) : store(&s) {}
     template <typename U>
     blockAllocator(const blockAllocator<U>& other) : store(other.store) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(takeBlockMemory(*store, n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) { giveBlockMemory(*store, p, n * sizeof(T)); }
+    T* allocate(std::size_t n) { return static_cast<T*>(store->take(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { store->give(p, n * sizeof(T)); }
     template <typename U>
     bool operator==(const blockAllocator<U>& other) const {
         return store == other.store;
@@ -93,7 +108,7 @@ using blockVector = std::vector<T, blockAllocator<T>>;
 // The serial numbers and fixed fields of a run of entities.
 template <typename Fixed>
 struct identityBlock {
-    explicit identityBlock(blockStore& store)
+    explicit identityBlock(blockMemory& store)
         : serials(blockAllocator<std::uint64_t>(store)), fixed(blockAllocator<Fixed>(store)) {}
     blockVector<std::uint64_t> serials;
     blockVector<Fixed> fixed;

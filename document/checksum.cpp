@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "files/checksum.h"
+#include "document/checksum.h"
 
 #include <array>
 

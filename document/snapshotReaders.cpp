@@ -9,7 +9,7 @@
 //
 // Restoring builds new entities with plain `new`: an editor's newBall and
 // newLink would draw random numbers and shift the random sequence.
-#include "editing/snapshotReaders.h"
+#include "document/snapshotReaders.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +17,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "editing/blockStore.h"
+#include "document/ballFields.h"
 #include "physics/taskRunner.h"
 
 namespace tumbla {
@@ -68,31 +68,8 @@ std::uint64_t madeSoFar(const ball*) { return ballsMade(); }
 std::uint64_t madeSoFar(const link*) { return linksMade(); }
 std::uint64_t madeSoFar(const tension*) { return tensionsMade(); }
 
-void fillFixed(ballFixed& r, const ball& b) {
-    std::copy(std::begin(b.colour), std::end(b.colour), r.colour);
-    r.unused = 0;
-}
-
-void fillValues(ballValues& r, const ball& b) {
-    r.angleStrength = b.angleStrength;
-    r.anchorX = b.anchorX;
-    r.anchorY = b.anchorY;
-    r.mass = b.mass;
-    r.vx = b.vx;
-    r.vy = b.vy;
-    r.prevX = b.prevX;
-    r.prevY = b.prevY;
-    r.x = b.x;
-    r.y = b.y;
-    r.radius = b.radius;
-    r.screenX = b.screenX;
-    r.screenY = b.screenY;
-    r.screenRadius = b.screenRadius;
-    r.rolls = b.rolls;
-    r.anchored = b.anchored;
-    r.number = b.number;
-    r.kind = static_cast<std::int32_t>(b.kind);
-}
+void fillFixed(ballFixed& r, const ball& b) { fillBallFixed(r, b); }
+void fillValues(ballValues& r, const ball& b) { fillBallValues(r, b); }
 
 void fillFixed(linkFixed& r, const link& l) {
     r.ballA = l.ballA->serial;
@@ -119,7 +96,7 @@ void fillValues(tensionValues& r, const tension& t) { r.strength = t.strength; }
 
 // A block shared by snapshots, its bytes counted while it lives.
 template <typename T>
-std::shared_ptr<const T> countedBlock(T* block, std::size_t bytes, const std::shared_ptr<blockStore>& store) {
+std::shared_ptr<const T> countedBlock(T* block, std::size_t bytes, const std::shared_ptr<blockMemory>& store) {
     store->bytes += bytes;
     return std::shared_ptr<const T>(block, [store, bytes](const T* b) {
         store->bytes -= bytes;
@@ -164,7 +141,7 @@ public:
     // change since the last read can have altered a field of an entity that
     // was there then.
     void begin(const records& previousRecords, const std::vector<E*>& entityList, bool valuesAreCurrent,
-               const std::shared_ptr<blockStore>& blockMemory, std::size_t pieces) {
+               const std::shared_ptr<blockMemory>& blockMemory, std::size_t pieces) {
         previous = &previousRecords;
         entities = &entityList;
         valuesCurrent = valuesAreCurrent;
@@ -342,7 +319,7 @@ private:
     const std::vector<E*>* entities = nullptr;
     bool valuesCurrent = false;
     bool addressesHold = false;
-    const std::shared_ptr<blockStore>* store = nullptr;
+    const std::shared_ptr<blockMemory>* store = nullptr;
     std::vector<std::size_t> cuts;         // where each piece begins, and the end
     std::vector<std::size_t> firstChunks;  // the previous chunk expected at the start of each piece
     std::vector<std::size_t> starts;       // where each previous chunk begins in the list
@@ -410,7 +387,7 @@ void restoreTensions(std::vector<tension*>& tensions, const tensionRecords& reco
 }  // namespace
 
 void readSnapshot(snapshotReaders& read, taskRunner& tasks, const figure& f, const figureSnapshot& last,
-                  const knownSince& known, const std::shared_ptr<blockStore>& counter, figureSnapshot& s) {
+                  const knownSince& known, const std::shared_ptr<blockMemory>& counter, figureSnapshot& s) {
     const bool structure = !known.structure;
     // Balls are read every time; links, tensions and virtual links only
     // when a change may have touched them.
@@ -469,25 +446,7 @@ void restoreSnapshot(snapshotReaders& read, figure& fig, const figureSnapshot& s
     s.balls.forEach([&](std::uint64_t serial, const ballFixed& fixed, const ballValues& r) {
         ball* b = new ball;
         b->serial = serial;
-        b->rolls = r.rolls;
-        b->kind = static_cast<entityKind>(r.kind);
-        b->angleStrength = r.angleStrength;
-        b->anchorX = r.anchorX;
-        b->anchorY = r.anchorY;
-        b->anchored = r.anchored;
-        b->screenX = r.screenX;
-        b->screenY = r.screenY;
-        b->screenRadius = r.screenRadius;
-        b->mass = r.mass;
-        b->number = r.number;
-        b->vx = r.vx;
-        b->vy = r.vy;
-        b->prevX = r.prevX;
-        b->prevY = r.prevY;
-        b->x = r.x;
-        b->y = r.y;
-        b->radius = r.radius;
-        std::copy(std::begin(fixed.colour), std::end(fixed.colour), b->colour);
+        restoreBallFields(*b, fixed, r);
         fig.allBalls.push_back(b);
         byId.add(serial, b);
     });

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "files/numberText.h"
+#include "document/numberText.h"
 
 #include <cfloat>
 #include <charconv>

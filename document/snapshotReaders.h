@@ -6,12 +6,11 @@
 
 #include <memory>
 
-#include "editing/snapshot.h"
+#include "document/snapshot.h"
 #include "physics/figure.h"
 
 namespace tumbla {
 
-class blockStore;
 class taskRunner;
 struct snapshotReaders;
 std::shared_ptr<snapshotReaders> makeSnapshotReaders();
@@ -28,7 +27,7 @@ struct knownSince {
 // links without reading them. New blocks are counted in the store. A large
 // figure's lists are read in pieces, which one helper of tasks may share.
 void readSnapshot(snapshotReaders& read, taskRunner& tasks, const figure& f, const figureSnapshot& last,
-                  const knownSince& known, const std::shared_ptr<blockStore>& store, figureSnapshot& s);
+                  const knownSince& known, const std::shared_ptr<blockMemory>& store, figureSnapshot& s);
 
 // Appends the snapshot's entities to the figure's emptied master lists,
 // with their serial numbers; a record naming a missing ball is dropped.

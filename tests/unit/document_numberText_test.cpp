@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "files/numberText.h"
+#include "document/numberText.h"
 
 using namespace tumbla;
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "files/checksum.h"
+#include "document/checksum.h"
 
 using namespace tumbla;
 
