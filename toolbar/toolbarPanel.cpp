@@ -139,7 +139,7 @@ void toolbarPanel::update() {
     auto inFileColumn = [](const command& c) { return c.file != fileCommand::none; };
     const std::span<const command> commands = commandTable();
     const double fileY =
-        displayHeight - static_cast<double>(std::ranges::count_if(commands, inFileColumn)) * R;
+        displayHeight - static_cast<double>(std::count_if(commands.begin(), commands.end(), inFileColumn)) * R;
     int k = 0;
     for (const command& c : commands)
         if (inFileColumn(c))
