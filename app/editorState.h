@@ -66,9 +66,9 @@ public:
         bool onDisk = false;         // a recovery file of this session may be there
         bool writeSoon = false;      // a Play run has ended
         std::uint64_t writtenVersion = 0;
-        // What the write under way and the last one kept hold, in 64 bits
-        // (figure and session), so a quit writes only what changed.
-        std::uint64_t startedFingerprint = 0, writtenFingerprint = 0;
+        // What the file holds, in 64 bits (figure and session), so a quit
+        // writes only what changed.
+        std::uint64_t writtenFingerprint = 0;
         int lastWriteAt = 0;
         figureMode modeBefore = figureMode::draw;
         recoveryWriter writer;

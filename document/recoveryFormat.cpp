@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <type_traits>
@@ -411,6 +412,41 @@ bool recoveredFigureIsSound(const figure& f, std::string& why) {
     for (const tension* t : f.allTensions)
         if (!std::isfinite(t->restAngle) || !angleStrengthRange.holds(t->strength)) return false;
     return true;
+}
+
+namespace {
+
+// A multiply-and-mix over 64-bit words: the records are whole words with no
+// padding, so equal fields give equal words.
+struct fingerprint {
+    std::uint64_t value = 14695981039346656037u;
+    void addWord(std::uint64_t w) { value = (value ^ w) * 1099511628211u; }
+    template <class T>
+    void add(const T& record) {
+        static_assert(sizeof record % 8 == 0, "a record of whole words");
+        std::uint64_t words[sizeof record / 8];
+        std::memcpy(words, &record, sizeof record);
+        for (std::uint64_t w : words) addWord(w);
+    }
+    void addText(const std::string& text) {
+        addWord(text.size());
+        for (unsigned char c : text) addWord(c);
+    }
+};
+
+}  // namespace
+
+std::uint64_t recoveryFingerprint(const figureSnapshot& s, const sessionState& session) {
+    fingerprint f;
+    s.balls.forEach([&](std::uint64_t, const ballFixed& fixed, const ballValues& v) { f.add(fixed), f.add(v); });
+    s.links.forEach([&](std::uint64_t, const linkFixed& fixed, const linkValues& v) { f.add(fixed), f.add(v); });
+    s.virtualLinks.forEach([&](std::uint64_t, const linkFixed& fixed, const linkValues& v) { f.add(fixed), f.add(v); });
+    s.tensions.forEach([&](std::uint64_t, const tensionFixed& fixed, const tensionValues& v) { f.add(fixed), f.add(v); });
+    f.addWord(static_cast<std::uint64_t>(static_cast<std::int64_t>(session.mode)));
+    f.add(session.view);
+    f.addWord(static_cast<std::uint64_t>(static_cast<std::int64_t>(session.jumpState)));
+    f.addText(session.fileName);
+    return f.value;
 }
 
 }  // namespace tumbla

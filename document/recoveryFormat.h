@@ -42,6 +42,10 @@ struct recoveryExtras {
 // records (balls numbered by place), the recovery section and the check line.
 void writeRecoveryText(textLines& out, const figureSnapshot& figure, const sessionState& session);
 
+// Every field a recovery file keeps, in 64 bits: equal fingerprints, a file
+// that need not be written again.
+std::uint64_t recoveryFingerprint(const figureSnapshot& figure, const sessionState& session);
+
 enum class recoveryFound { none, whole, damaged, tooLarge, cancelled };
 
 // How a recovery file is read: the memory its recovery section may take,

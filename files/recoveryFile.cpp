@@ -332,6 +332,7 @@ bool adoptRecovery(const orphanRecovery& orphan, const recoveryClaim& claim, std
 
 void recoveryWriter::perform(job& j) {
     if (j.what == action::write) {
+        if (!j.fingerprint) j.fingerprint = recoveryFingerprint(j.figure, j.session);
         j.ok = writeRecoveryFile(j.figure, j.session, j.path, j.error);
     } else {
         j.ok = unlink(j.path.c_str()) == 0 || errno == ENOENT;

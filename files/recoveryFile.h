@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ public:
         sessionState session;
         std::string path;
         std::uint64_t version = 0;  // the figure's version it keeps
+        // What it keeps (recoveryFingerprint): taken on the writer's thread
+        // unless the job comes with it.
+        std::optional<std::uint64_t> fingerprint;
         bool ok = false;
         std::string error;
     };

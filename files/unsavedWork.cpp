@@ -16,41 +16,10 @@ namespace tumbla {
 
 namespace {
 
-// FNV-1a over bytes: the records have no padding, so equal fields give
-// equal bytes.
-struct fingerprint {
-    std::uint64_t value = 14695981039346656037u;
-    void add(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211u;
-    }
-    template <class T>
-    void add(const T& v) {
-        add(&v, sizeof v);
-    }
-};
-
-// Every field a recovery file keeps, in 64 bits.
-std::uint64_t fingerprintOf(const figureSnapshot& s, const sessionState& session) {
-    fingerprint f;
-    s.balls.forEach([&](std::uint64_t, const ballFixed& fixed, const ballValues& v) { f.add(fixed), f.add(v); });
-    s.links.forEach([&](std::uint64_t, const linkFixed& fixed, const linkValues& v) { f.add(fixed), f.add(v); });
-    s.virtualLinks.forEach([&](std::uint64_t, const linkFixed& fixed, const linkValues& v) { f.add(fixed), f.add(v); });
-    s.tensions.forEach([&](std::uint64_t, const tensionFixed& fixed, const tensionValues& v) { f.add(fixed), f.add(v); });
-    f.add(session.mode);
-    const viewState& view = session.view;
-    for (double v : {view.zoom, view.centreX, view.centreY, view.edges.left, view.edges.right,
-                     view.edges.top, view.edges.bottom})
-        f.add(v);
-    f.add(session.jumpState);
-    f.add(session.fileName.data(), session.fileName.size());
-    return f.value;
-}
-
 std::uint64_t fingerprintNow(editorState& e) {
     figureSnapshot s;
     e.captureFigure(s);
-    return fingerprintOf(s, e.currentSession());
+    return recoveryFingerprint(s, e.currentSession());
 }
 
 // A write that finished: what is on disk now, or why nothing is.
@@ -63,7 +32,7 @@ void takeResult(editorState& e, recoveryWriter::job& done) {
     if (done.ok) {
         r.onDisk = true;
         r.writtenVersion = done.version;
-        r.writtenFingerprint = r.startedFingerprint;
+        r.writtenFingerprint = done.fingerprint.value_or(0);
     } else {
         e.showStatus("Unsaved work could not be kept in " + r.folder + ": " + done.error,
                      {r.folder});
@@ -77,7 +46,6 @@ recoveryWriter::job writeJob(editorState& e) {
     j.session = e.currentSession();
     j.path = e.recovery.path();
     j.version = e.history.version;
-    e.recovery.startedFingerprint = fingerprintOf(j.figure, j.session);
     return j;
 }
 
@@ -320,8 +288,8 @@ void editorState::keepWorkOnQuit() {
         // The view, or balls still settling in Draw mode, may have changed
         // since the last write without a new version: then it is written.
         recoveryWriter::job final = writeJob(*this);
-        if (recovery.onDisk && recovery.startedFingerprint == recovery.writtenFingerprint)
-            return endKeeping();
+        final.fingerprint = recoveryFingerprint(final.figure, final.session);
+        if (recovery.onDisk && final.fingerprint == recovery.writtenFingerprint) return endKeeping();
         recovery.writer.start(std::move(final));
     } else {
         recovery.writer.start(removeJob(*this));
