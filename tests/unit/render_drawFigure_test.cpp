@@ -111,10 +111,10 @@ TEST_F(drawing, orderMatchesAStableSortOfManyItems) {
                      [](const drawItem& a, const drawItem& b) { return a.sortKey < b.sortKey; });
     for (int frame = 0; frame < 2; ++frame) {
         editor.drawFigure();
-        ASSERT_EQ(editor.drawList.size(), expected.size() + 1);  // and the main ball slot
+        ASSERT_EQ(editor.drawer.items().size(), expected.size() + 1);  // and the main ball slot
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(editor.drawList[i].ball, expected[i].ball) << i;
-            EXPECT_EQ(editor.drawList[i].link, expected[i].link) << i;
+            EXPECT_EQ(editor.drawer.items()[i].ball, expected[i].ball) << i;
+            EXPECT_EQ(editor.drawer.items()[i].link, expected[i].link) << i;
         }
     }
 }
