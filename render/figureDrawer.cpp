@@ -132,8 +132,9 @@ void figureDrawer::drawFigure(const figureLook& look) {
         if (i + prefetchAhead < balls.size()) touchSoon(balls[i + prefetchAhead]);
         if (b == mainBall) continue;
         e.project(*b);
-        const double reach = ballReach * std::fabs(b->screenRadius) + cullMargin;
-        if (!outsideWindow(b->screenX, b->screenY, b->screenX, b->screenY, reach, width, height))
+        const screenCircle c = e.screenOf(*b);
+        const double reach = ballReach * std::fabs(c.radius) + cullMargin;
+        if (!outsideWindow(c.x, c.y, c.x, c.y, reach, width, height))
             drawList.push_back(drawItem{b, nullptr, b->radius});
     }
     const std::vector<link*>& links = fig.activeLinks;
@@ -175,28 +176,29 @@ void figureDrawer::drawFigure(const figureLook& look) {
 void figureDrawer::drawBall(const figureLook& look, ball& b) {
     platform& io = e.io;
     e.project(b);
+    const screenCircle c = e.screenOf(b);
     // Later rules override earlier ones.
     io.setColour(255, 255, 255);
     if (b.kind == entityKind::damaging) io.setColour(255, 0, 0);
     if (b.kind == entityKind::background) io.setAlpha(translucent);
     if (&b == e.mainBall) setPaletteColour(io, look.mainBallColour);
     setPickColour(io, e.picked.lookOf(&b));
-    io.setScale(ballImageScale * b.screenRadius, ballImageScale * b.screenRadius);
-    io.drawImage(look.ballImage, b.screenX, b.screenY);
+    io.setScale(ballImageScale * c.radius, ballImageScale * c.radius);
+    io.drawImage(look.ballImage, c.x, c.y);
     io.setScale(1, 1);
     io.setAlpha(1.0);
-    if (e.mode == figureMode::draw && b.anchored == 1) drawAnchorMark(b);
+    if (e.mode == figureMode::draw && b.anchored == 1) drawAnchorMark(c);
 }
 
 // A small dark cross at the centre, so that an anchored ball and a free one
 // no longer look alike while the figure is built.
-void figureDrawer::drawAnchorMark(const ball& b) {
+void figureDrawer::drawAnchorMark(const screenCircle& c) {
     platform& io = e.io;
-    const double arm = std::min(b.screenRadius / 2, anchorMarkArm);
+    const double arm = std::min(c.radius / 2, anchorMarkArm);
     if (arm < anchorMarkSmallest) return;
     io.setColour(0, 0, 0);
-    io.drawLine(b.screenX - arm, b.screenY, b.screenX + arm, b.screenY);
-    io.drawLine(b.screenX, b.screenY - arm, b.screenX, b.screenY + arm);
+    io.drawLine(c.x - arm, c.y, c.x + arm, c.y);
+    io.drawLine(c.x, c.y - arm, c.x, c.y + arm);
 }
 
 void figureDrawer::drawLink(const figureLook& look, const link& l) {

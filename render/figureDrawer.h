@@ -48,7 +48,7 @@ public:
     const std::vector<drawItem>& items() const { return drawList; }
 
 private:
-    void drawAnchorMark(const ball& b);
+    void drawAnchorMark(const screenCircle& c);  // the ball's as just projected
 
     editContext& e;
     std::vector<drawItem> drawList;     // reused every frame
