@@ -81,7 +81,7 @@ void editorState::showView(const viewState& v) {
 void editorState::beginPlayRecord() {
     figureSnapshot now;
     captureFigure(now);
-    playback.record.begin(fig, std::move(now), currentView());
+    playback.record.startRun(fig, std::move(now), currentView());
     playback.editsSeen = history.editsMade;
 }
 
