@@ -8,19 +8,24 @@
 
 namespace tumbla {
 
-void grabTool::pointer(editContext& e, toolFrame&) {
-    bool pressed;
-    if (e.mode == figureMode::play)
-        pressed = e.io.mouseDown(mouseLeft) || e.io.mouseDown(mouseRight);
-    else if (e.mode == figureMode::draw)
-        pressed = e.io.mouseDown(mouseRight) ||
-                  (e.io.mouseDown(mouseLeft) && e.io.keyDown(keyLeftControl));
-    else
-        return;
-    if (!pressed) e.heldBall = nullptr;
-    if (e.heldBall || !pressed) return;
-    const double px = e.io.mouseX();
-    const double py = e.io.mouseY();
+namespace {
+
+bool grabButtonHeld(const editContext& e, const pointerInput& in) {
+    if (e.mode == figureMode::play) return in.leftHeld || in.rightHeld;
+    return in.rightHeld || (in.leftHeld && in.leftControl);
+}
+
+}  // namespace
+
+// Held, and holding no ball yet: each frame the button stays down looks
+// again for a ball under the pointer.
+bool grabTool::pressedNow(const editContext& e, pointerInput& in) const {
+    return grabButtonHeld(e, in) && !e.heldBall;
+}
+
+void grabTool::press(editContext& e, pointerInput& in) {
+    const double px = in.x;
+    const double py = in.y;
     // The last ball under the pointer wins.
     for (ball* b : e.fig.activeBalls) {
         const double dx = b->screenX - px;
@@ -28,5 +33,11 @@ void grabTool::pointer(editContext& e, toolFrame&) {
         if (dx * dx + dy * dy < b->screenRadius * b->screenRadius) e.heldBall = b;
     }
 }
+
+bool grabTool::holding(const editContext& e) const { return e.heldBall != nullptr; }
+
+bool grabTool::releasedNow(const editContext& e, const pointerInput& in) const { return !grabButtonHeld(e, in); }
+
+void grabTool::release(editContext& e, pointerInput&) { e.heldBall = nullptr; }
 
 }  // namespace tumbla
