@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editing/editContext.h"
+#include "editing/figureHistory.h"
 #include "files/figureFile.h"
 #include "files/recoveryFile.h"
 #include "physics/figure.h"
@@ -243,7 +244,7 @@ public:
     recoveryReading recoveryReadingOf(const std::string& path);  // progress and memory as a long read's
     sessionState currentSession() const;
 
-    // --- Pausing, stepping and rewinding Play (playback/) ---
+    // --- Pausing, stepping and rewinding Play (playback/, app/playbackHooks.cpp) ---
     playbackState playback;
     void handlePlaybackKeys();       // Tab or Pause, ".", ","
     bool playHoldsStill() const override;
@@ -254,7 +255,7 @@ public:
     viewState currentView() const;
     void showView(const viewState& v);  // the view a frame left, taken back
 
-    // --- Undo history (editing/history.cpp) ---
+    // --- Undo history (editing/history.cpp, app/historyHooks.cpp) ---
     // The hooks run just before a change to the figure. All changes of one
     // frame are one step; so is one hold of a held control, and a Play run
     // from entering Play until the next change back in Draw mode.
@@ -270,6 +271,7 @@ public:
     void endFrameHistory();    // the frame's step joins the undo stack
     void endStepWithinFrame() override;
     void handleHistoryKeys();  // Control + Z undoes; Control + Y or Control + Shift + Z redoes
+    figureHistory undoHistory();  // the history at work on this editor's figure and file name
     bool undo();
     bool redo();
     void captureFigure(figureSnapshot& snapshot);

@@ -8,22 +8,31 @@
 
 namespace tumbla {
 
-void grabTool::pointer(editContext& e, toolFrame&) {
-    bool pressed;
-    if (e.mode == figureMode::play)
-        pressed = e.io.mouseDown(mouseLeft) || e.io.mouseDown(mouseRight);
-    else if (e.mode == figureMode::draw)
-        pressed = e.io.mouseDown(mouseRight) ||
-                  (e.io.mouseDown(mouseLeft) && e.io.keyDown(keyLeftControl));
-    else
-        return;
-    if (!pressed) e.heldBall = nullptr;
-    if (e.heldBall || !pressed) return;
-    const int mx = e.io.mouseX();
-    const int my = e.io.mouseY();
+namespace {
+
+bool grabButtonHeld(const editContext& e, const pointerInput& in) {
+    if (e.mode == figureMode::play) return in.leftHeld || in.rightHeld;
+    return in.rightHeld || (in.leftHeld && in.leftControl);
+}
+
+}  // namespace
+
+// Held, and holding no ball yet: each frame the button stays down looks
+// again for a ball under the pointer.
+bool grabTool::pressedNow(const editContext& e, pointerInput& in) const {
+    return grabButtonHeld(e, in) && !e.heldBall;
+}
+
+void grabTool::press(editContext& e, pointerInput& in) {
     // The last ball under the pointer wins.
     for (ball* b : e.fig.activeBalls)
-        if (underPointer(e.screenOf(*b), mx, my)) e.heldBall = b;
+        if (underPointer(e.screenOf(*b), in.x, in.y)) e.heldBall = b;
 }
+
+bool grabTool::holding(const editContext& e) const { return e.heldBall != nullptr; }
+
+bool grabTool::releasedNow(const editContext& e, const pointerInput& in) const { return !grabButtonHeld(e, in); }
+
+void grabTool::release(editContext& e, pointerInput&) { e.heldBall = nullptr; }
 
 }  // namespace tumbla

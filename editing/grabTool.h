@@ -9,7 +9,11 @@ namespace tumbla {
 class grabTool final : public tool {
 public:
     bool drawModeOnly() const override { return false; }
-    void pointer(editContext& e, toolFrame& frame) override;
+    bool pressedNow(const editContext& e, pointerInput& in) const override;
+    void press(editContext& e, pointerInput& in) override;
+    bool holding(const editContext& e) const override;
+    bool releasedNow(const editContext& e, const pointerInput& in) const override;
+    void release(editContext& e, pointerInput& in) override;
 };
 
 }  // namespace tumbla

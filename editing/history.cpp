@@ -17,9 +17,10 @@
 // entities an undo replaces are retired, as a file read retires them.
 #include <algorithm>
 
-#include "app/editorState.h"
 #include "document/snapshotReaders.h"
 #include "editing/blockStore.h"
+#include "editing/editContext.h"
+#include "editing/figureHistory.h"
 
 namespace tumbla {
 
@@ -59,21 +60,6 @@ void keepWithinBound(editHistory& h) {
 
 namespace {
 
-// Whether the links, tensions and virtual links the last snapshot read still
-// describe the figure. Removing stray balls takes links and tensions without
-// a hook; it always shortens a list.
-bool structureReusable(const editorState& e) {
-    const figureSnapshot& last = e.history.last;
-    return e.history.structureCurrent && last.links.size() == e.fig.allLinks.size() &&
-           last.tensions.size() == e.fig.allTensions.size() && last.virtualLinks.size() == e.fig.virtualLinks.size();
-}
-
-// The most a snapshot of the figure as it is now adds to the history.
-std::size_t snapshotBytesOf(const editorState& e) {
-    return sizeof(historyStep) +
-           figureSnapshot::bytesFor(e.fig.allBalls.size(), e.fig.allLinks.size(), e.fig.allTensions.size(), e.fig.virtualLinks.size());
-}
-
 // What a change may touch besides balls.
 enum touches : unsigned {
     touchesBallsOnly = 0,
@@ -90,20 +76,36 @@ void noteTouched(editHistory& h, unsigned touched) {
     if (touched & touchesTensionValues) h.tensionValuesCurrent = false;
 }
 
+}  // namespace
+
+// Whether the links, tensions and virtual links the last snapshot read still
+// describe the figure. Removing stray balls takes links and tensions without
+// a hook; it always shortens a list.
+bool figureHistory::structureReusable() const {
+    const figureSnapshot& last = h.last;
+    return h.structureCurrent && last.links.size() == e.fig.allLinks.size() &&
+           last.tensions.size() == e.fig.allTensions.size() && last.virtualLinks.size() == e.fig.virtualLinks.size();
+}
+
+// The most a snapshot of the figure as it is now adds to the history.
+std::size_t figureHistory::snapshotBytes() const {
+    return sizeof(historyStep) +
+           figureSnapshot::bytesFor(e.fig.allBalls.size(), e.fig.allLinks.size(), e.fig.allTensions.size(), e.fig.virtualLinks.size());
+}
+
 // Takes the figure before a change: once per frame, and not while a Play
 // run gathers everything done in it.
-void recordChange(editorState& e, unsigned touched) {
-    editHistory& h = e.history;
+void figureHistory::recordChange(unsigned touched) {
     const bool partOfRun = e.mode == figureMode::play && h.playOpen;
     if (!partOfRun) h.playOpen = false;
     if (!partOfRun && !h.hasPending) {
-        const std::size_t most = snapshotBytesOf(e);
+        const std::size_t most = snapshotBytes();
         storeOf(h).keepAtMost = most;
         // Redo steps are dropped first: the change is about to make them void.
         if (h.makeRoom(most, true)) {
             h.pending.mode = e.mode;
             h.pending.version = h.version;
-            e.captureFigure(h.pending.figure);
+            captureFigure(h.pending.figure);
             h.hasPending = true;
         } else {
             h.clear();  // a figure larger than the whole budget has no history
@@ -115,9 +117,8 @@ void recordChange(editorState& e, unsigned touched) {
 
 // Moves one step from one stack to the other: the figure as it is now goes
 // onto the other stack, the step's figure is restored.
-bool travel(editorState& e, std::deque<historyStep>& from, std::deque<historyStep>& to, bool forward) {
-    editHistory& h = e.history;
-    if (h.hasPending) e.endFrameHistory();
+bool figureHistory::travel(std::deque<historyStep>& from, std::deque<historyStep>& to, bool forward) {
+    if (h.hasPending) endFrame();
     if (from.empty()) return false;
     historyStep step = std::move(from.back());
     from.pop_back();
@@ -128,13 +129,13 @@ bool travel(editorState& e, std::deque<historyStep>& from, std::deque<historySte
     now.changesFileName = step.changesFileName;
     now.mode = e.mode;
     now.version = h.version;
-    const std::size_t most = snapshotBytesOf(e);
+    const std::size_t most = snapshotBytes();
     storeOf(h).keepAtMost = most;
     const bool kept = h.makeRoom(most, false);
-    if (kept) e.captureFigure(now.figure);
+    if (kept) captureFigure(now.figure);
 
-    e.restoreFigure(step.figure);
-    if (step.changesFileName) e.currentFileName = step.figure.fileName;
+    restoreFigure(step.figure);
+    if (step.changesFileName) fileName = step.figure.fileName;
     if (step.play) e.mode = step.mode;
     h.version = step.version;
     if (kept) to.push_back(std::move(now));
@@ -144,8 +145,6 @@ bool travel(editorState& e, std::deque<historyStep>& from, std::deque<historySte
     h.playOpen = forward && step.play && e.mode == figureMode::play;
     return true;
 }
-
-}  // namespace
 
 std::size_t figureSnapshot::bytesFor(std::size_t balls, std::size_t links, std::size_t tensions,
                                      std::size_t virtualLinks) {
@@ -223,17 +222,17 @@ void editHistory::clear() {
 // Placing, linking, deleting, the kind of a ball or a link, the file
 // commands: of the entities already there, only a link's kind changes;
 // whatever else they do adds or removes entities.
-void editorState::noteChange() { recordChange(*this, touchesLists | touchesLinkValues); }
+void figureHistory::noteChange() { recordChange(touchesLists | touchesLinkValues); }
 
-void editorState::noteBallChange() { recordChange(*this, touchesBallsOnly); }
+void figureHistory::noteBallChange() { recordChange(touchesBallsOnly); }
 
-void editorState::noteValueChange() {
+void figureHistory::noteValueChange() {
     // The angle row makes tensions anew for picked balls, and sets the
     // strength of every visible tension otherwise.
-    recordChange(*this, touchesLists | touchesLinkValues | touchesTensionValues);
+    recordChange(touchesLists | touchesLinkValues | touchesTensionValues);
 }
 
-void editorState::noteHeldChange(heldControl control) {
+void figureHistory::noteHeldChange(heldControl control) {
     const std::uint32_t bit = std::uint32_t{1} << control;
     unsigned touched = touchesBallsOnly;
     switch (control) {
@@ -249,30 +248,29 @@ void editorState::noteHeldChange(heldControl control) {
         case heldMoveDrag: touched = touchesLists | touchesLinkValues; break;
         default: break;
     }
-    history.heldNow |= bit;
-    if (history.heldOpen & bit) {
+    h.heldNow |= bit;
+    if (h.heldOpen & bit) {
         // The hold goes on: same step.
-        noteTouched(history, touched);
-        history.newVersion();
+        noteTouched(h, touched);
+        h.newVersion();
         return;
     }
-    recordChange(*this, touched);
+    recordChange(touched);
 }
 
-void editorState::noteValuesLimited(bool links, bool tensions) {
-    noteTouched(history, (links ? touchesLinkValues : touchesBallsOnly) | (tensions ? touchesTensionValues : touchesBallsOnly));
+void figureHistory::noteValuesLimited(bool links, bool tensions) {
+    noteTouched(h, (links ? touchesLinkValues : touchesBallsOnly) | (tensions ? touchesTensionValues : touchesBallsOnly));
 }
 
-void editorState::noteFileChange() {
-    if (!history.fileNoted) {
-        history.fileNoted = true;
-        history.nameAtFileNote = currentFileName;
+void figureHistory::noteFileChange() {
+    if (!h.fileNoted) {
+        h.fileNoted = true;
+        h.nameAtFileNote = fileName;
     }
     noteChange();
 }
 
-void editorState::dropUnchangedStep() {
-    editHistory& h = history;
+void figureHistory::dropUnchangedStep() {
     if (!h.hasPending || h.pending.play) return;
     figureSnapshot now;
     captureFigure(now);
@@ -285,19 +283,18 @@ void editorState::dropUnchangedStep() {
     trimKept(h);
 }
 
-void editorState::noteMotion() { history.newVersion(); }
+void figureHistory::noteMotion() { h.newVersion(); }
 
-void editorState::notePlay() {
+void figureHistory::notePlay() {
     // Entering Play regroups but changes no link, tension or virtual link.
     noteBallChange();
-    if (!history.hasPending) return;
-    history.pending.play = true;
-    history.playOpen = true;
+    if (!h.hasPending) return;
+    h.pending.play = true;
+    h.playOpen = true;
 }
 
-void editorState::endFrameHistory() {
-    editHistory& h = history;
-    const bool nameChanged = h.fileNoted && currentFileName != h.nameAtFileNote;
+void figureHistory::endFrame() {
+    const bool nameChanged = h.fileNoted && fileName != h.nameAtFileNote;
     if (h.hasPending) {
         if (nameChanged) h.pending.changesFileName = true;
         h.commitPending();
@@ -311,63 +308,61 @@ void editorState::endFrameHistory() {
     h.fileNoted = false;
 }
 
-void editorState::handleHistoryKeys() {
+void figureHistory::handleKeys() {
     // Asked every frame, so presses made without Control are forgotten. Each
     // press is read with the modifiers held when it was made: Control + Z
     // undoes, Control + Shift + Z and Control + Y (Shift or not) redo.
-    const keyPresses z = io.takeKeyPresses(keyZ);
-    const keyPresses y = io.takeKeyPresses(keyY);
+    const keyPresses z = e.io.takeKeyPresses(keyZ);
+    const keyPresses y = e.io.takeKeyPresses(keyY);
     for (int i = 0; i < z.with(heldModifiers::control); ++i) undo();
     for (int i = 0; i < z.with(heldModifiers::controlShift) + y.withControl(); ++i) redo();
 }
 
-void editorState::endStepWithinFrame() {
+void figureHistory::endStepWithinFrame() {
     // A change taken as a step of its own, as each of several presses read
     // in one frame is: the next change of the frame starts a new step.
-    history.commitPending();
+    h.commitPending();
 }
 
-bool editorState::undo() { return travel(*this, history.undoSteps, history.redoSteps, false); }
+bool figureHistory::undo() { return travel(h.undoSteps, h.redoSteps, false); }
 
-bool editorState::redo() { return travel(*this, history.redoSteps, history.undoSteps, true); }
+bool figureHistory::redo() { return travel(h.redoSteps, h.undoSteps, true); }
 
-void editorState::captureFigure(figureSnapshot& s) {
-    editHistory& h = history;
+void figureHistory::captureFigure(figureSnapshot& s) {
     storeOf(h);
     if (!h.readers) h.readers = makeSnapshotReaders();
     knownSince known;
-    known.structure = structureReusable(*this);
+    known.structure = structureReusable();
     known.linkValuesCurrent = h.linkValuesCurrent;
     known.tensionValuesCurrent = h.tensionValuesCurrent;
-    readSnapshot(*h.readers, *h.tasks, fig, h.last, known, h.blocks, s);
+    readSnapshot(*h.readers, *h.tasks, e.fig, h.last, known, h.blocks, s);
     if (!known.structure) h.structureCurrent = h.linkValuesCurrent = h.tensionValuesCurrent = true;
-    s.fileName = currentFileName;
+    s.fileName = fileName;
     h.last = s;
     trimKept(h);
 }
 
-void editorState::restoreFigure(const figureSnapshot& s) {
-    const selection::serials pickedBefore = picked.serialsPicked();
-    fig.retireFigure();
+void figureHistory::restoreFigure(const figureSnapshot& s) {
+    const selection::serials pickedBefore = e.picked.serialsPicked();
+    e.fig.retireFigure();
 
-    if (!history.readers) history.readers = makeSnapshotReaders();
-    restoreSnapshot(*history.readers, fig, s);
+    if (!h.readers) h.readers = makeSnapshotReaders();
+    restoreSnapshot(*h.readers, e.fig, s);
     // The entities are new but have the serial numbers and fields of the
     // snapshot, which the next snapshot therefore shares whole.
-    editHistory& h = history;
     h.last = s;
     trimKept(h);
     h.structureCurrent = h.linkValuesCurrent = h.tensionValuesCurrent = true;
     // Nothing may name the entities just replaced: the pick goes over to
     // the new entities that carry its items' serial numbers, where there are
     // such.
-    picked.clear();
+    e.picked.clear();
     if (!pickedBefore.empty())
-        picked.pickSerials(pickedBefore, fig.allBalls, {&fig.allLinks, &fig.virtualLinks});
-    heldBall = nullptr;
-    tools.forgetFigure();
-    mainBall = fig.allBalls.empty() ? nullptr : fig.allBalls.front();
-    fig.regroup();
+        e.picked.pickSerials(pickedBefore, e.fig.allBalls, {&e.fig.allLinks, &e.fig.virtualLinks});
+    e.heldBall = nullptr;
+    e.tools.forgetFigure();
+    e.mainBall = e.fig.allBalls.empty() ? nullptr : e.fig.allBalls.front();
+    e.fig.regroup();
 }
 
 }  // namespace tumbla

@@ -8,19 +8,16 @@
 
 namespace tumbla {
 
-void hoverTool::look(editContext& e, const toolFrame& frame) {
-    const int mx = e.io.mouseX();
-    const int my = e.io.mouseY();
-    const bool inDrawArea = mx < e.drawAreaWidth;
+void hoverTool::look(editContext& e, const pointerInput& in) {
     e.picked.hoverBall = nullptr;
-    if (inDrawArea)
+    if (in.inDrawArea)
         for (ball* b : e.fig.activeBalls) {
             e.project(*b);
-            if (underPointer(e.screenOf(*b), mx, my)) e.picked.hoverBall = b;
+            if (underPointer(e.screenOf(*b), in.x, in.y)) e.picked.hoverBall = b;
         }
     // Balls come before links, and no link is hovered while a drag runs.
     e.picked.hoverLink = nullptr;
-    if (inDrawArea && !e.picked.hoverBall && !frame.linkDragging) {
+    if (in.inDrawArea && !e.picked.hoverBall && !in.linkDragging) {
         const double wx = e.pointerWorldX();
         const double wy = e.pointerWorldY();
         for (link* l : e.fig.activeLinks)
@@ -29,7 +26,7 @@ void hoverTool::look(editContext& e, const toolFrame& frame) {
             if (l->containsPoint(wx, wy)) e.picked.hoverLink = l;
     }
     // With Shift held a press picks links one by one (selectTool.cpp).
-    if (e.picked.hoverLink && e.io.mouseDown(mouseLeft) && !e.io.keyDown(keyShift)) {
+    if (e.picked.hoverLink && in.leftHeld && !in.shift) {
         e.picked.pickOnly(e.picked.hoverLink);
         e.newLinkWidth = e.picked.hoverLink->width;
     }

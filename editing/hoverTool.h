@@ -8,7 +8,7 @@ namespace tumbla {
 
 class hoverTool final : public tool {
 public:
-    void look(editContext& e, const toolFrame& frame) override;
+    void look(editContext& e, const pointerInput& in) override;
 };
 
 }  // namespace tumbla

@@ -28,68 +28,74 @@ bool joinedByLink(const std::vector<link*>& links, const ball* p, const ball* q)
     });
 }
 
+// The left button held without left Control, pressed in Draw mode.
+bool primaryPress(const pointerInput& in) { return in.leftHeld && !in.leftControl && !in.leftPressFromPlay; }
+
 }  // namespace
 
-void linkTool::pointer(editContext& e, toolFrame& frame) {
-    const int mx = e.io.mouseX();
-    const int my = e.io.mouseY();
-    const bool leftHeld = e.io.mouseDown(mouseLeft);
-    const bool primaryPress = leftHeld && !e.io.keyDown(keyLeftControl) && !frame.leftPressFromPlay;
+// Tested in every frame the button is held, so a ball placed by the press
+// frame starts a drag once it has become active. A press with Shift picks
+// or moves instead.
+bool linkTool::pressedNow(const editContext& e, pointerInput& in) const {
+    const bool shiftDragging = in.shift || e.tools.drag.active();
+    return primaryPress(in) && in.inDrawArea && !dragging && !shiftDragging;
+}
 
-    // Start: tested in every frame the button is held, so a ball placed by
-    // the press frame starts a drag once it has become active. A press with
-    // Shift picks or moves instead.
-    const bool shiftDragging = e.io.keyDown(keyShift) || e.tools.drag.active();
-    if (primaryPress && mx < e.drawAreaWidth && !dragging && !shiftDragging)
-        for (ball* b : e.fig.activeBalls) {
-            e.project(*b);
-            if (!underPointer(e.screenOf(*b), mx, my)) continue;
-            ends[0] = b;
-            e.picked.pickOnly(b);
-            dragging = true;
-            takeBallSettings(e, *b);
-        }
-
-    if (dragging) {
-        const ball* start = ends[0];
-        e.io.setColour(255, 255, 255);
-        e.io.drawLine(worldToScreenX(start->x, e.viewCentreX, e.zoom, e.drawAreaWidth),
-                      worldToScreenY(start->y, e.viewCentreY, e.zoom, e.displayHeight), mx, my);
+void linkTool::press(editContext& e, pointerInput& in) {
+    for (ball* b : e.fig.activeBalls) {
+        e.project(*b);
+        if (!underPointer(e.screenOf(*b), in.x, in.y)) continue;
+        ends[0] = b;
+        e.picked.pickOnly(b);
+        dragging = true;
+        takeBallSettings(e, *b);
     }
+}
 
-    if (dragging && !leftHeld) {
-        ball* start = ends[0];
-        // Every ball under the pointer is linked in turn, active or not.
-        for (std::size_t i = 0; i < e.fig.allBalls.size(); ++i) {
-            ball* end = e.fig.allBalls[i];
-            // A ball placed on the grid by this release may lie off the pointer.
-            if (!underPointer(e.screenOf(*end), mx, my) && end != frame.placed) continue;
-            ends[1] = end;
-            if (end == start || joinedByLink(e.fig.allLinks, start, end)) continue;
-            // A start ball deleted during the drag is no longer in the figure;
-            // a link to it would name a missing ball.
-            if (start->dead) continue;
-            e.noteChange();
-            link* l = e.newLink();
-            l->ballA = start;
-            l->ballB = end;
-            const double dx = end->x - start->x;
-            const double dy = end->y - start->y;
-            l->restLength = std::sqrt(dx * dx + dy * dy);
-            l->width = e.newLinkWidth;
-            if (!e.io.keyDown(keyV)) {
-                e.fig.allLinks.push_back(l);
-                e.fig.regroup();
-                e.fig.rebuildTensions(start->bodyNumber);
-            } else {
-                l->kind = entityKind::virtualLink;
-                e.fig.virtualLinks.push_back(l);
-            }
+void linkTool::overlay(editContext& e, const pointerInput& in) {
+    const ball* start = ends[0];
+    e.io.setColour(255, 255, 255);
+    e.io.drawLine(worldToScreenX(start->x, e.viewCentreX, e.zoom, e.drawAreaWidth),
+                  worldToScreenY(start->y, e.viewCentreY, e.zoom, e.displayHeight), in.x, in.y);
+}
+
+// Letting go links; left Control during a drag cancels it without a link.
+bool linkTool::releasedNow(const editContext&, const pointerInput& in) const { return !primaryPress(in); }
+
+void linkTool::release(editContext& e, pointerInput& in) {
+    if (!in.leftHeld) linkToBallsUnderPointer(e, in);
+    dragging = false;
+}
+
+void linkTool::linkToBallsUnderPointer(editContext& e, const pointerInput& in) {
+    ball* start = ends[0];
+    // Every ball under the pointer is linked in turn, active or not.
+    for (std::size_t i = 0; i < e.fig.allBalls.size(); ++i) {
+        ball* end = e.fig.allBalls[i];
+        // A ball placed on the grid by this release may lie off the pointer.
+        if (!underPointer(e.screenOf(*end), in.x, in.y) && end != in.placed) continue;
+        ends[1] = end;
+        if (end == start || joinedByLink(e.fig.allLinks, start, end)) continue;
+        // A start ball deleted during the drag is no longer in the figure;
+        // a link to it would name a missing ball.
+        if (start->dead) continue;
+        e.noteChange();
+        link* l = e.newLink();
+        l->ballA = start;
+        l->ballB = end;
+        const double dx = end->x - start->x;
+        const double dy = end->y - start->y;
+        l->restLength = std::sqrt(dx * dx + dy * dy);
+        l->width = e.newLinkWidth;
+        if (!in.virtualKey) {
+            e.fig.allLinks.push_back(l);
+            e.fig.regroup();
+            e.fig.rebuildTensions(start->bodyNumber);
+        } else {
+            l->kind = entityKind::virtualLink;
+            e.fig.virtualLinks.push_back(l);
         }
     }
-
-    // Left Control during a drag cancels it without a link.
-    if (!primaryPress) dragging = false;
 }
 
 void linkTool::addNamed(std::vector<ball*>& balls, std::vector<link*>&) const {

@@ -72,32 +72,31 @@ void placeAtOffset(shiftDrag& drag, double dx, double dy) {
 
 }  // namespace
 
-void moveTool::pointer(editContext& e, toolFrame&) {
-    const int mx = e.io.mouseX();
-    const int my = e.io.mouseY();
-    if (drag.now == shiftDrag::phase::pressed && drag.pressedBall && drag.leftPressPoint(mx, my))
-        startMoving(drag, e.picked);
-    if (drag.now != shiftDrag::phase::moving) return;
-
-    dropRemoved(drag);
-    const bool released = drag.pressEnded(e.io);
-    if (!drag.moving.empty()) {
-        const double dx = wayOnGrid(e, drag.pressedX, e.pointerWorldX() - drag.pressWorldX);
-        const double dy = wayOnGrid(e, drag.pressedY, e.pointerWorldY() - drag.pressWorldY);
-        const bool changes = dx != drag.offsetX || dy != drag.offsetY;
-        // Once the figure has changed, every frame of the drag keeps its
-        // step open, so the whole drag is undone at once.
-        if (changes || drag.stepOpen) e.noteHeldChange(heldMoveDrag);
-        drag.stepOpen = drag.stepOpen || changes;
-        if (changes) {
-            placeAtOffset(drag, dx, dy);
-            e.keepNewShape(drag.moving);
-            // The physics of this frame takes the new tensions, not the old
-            // ones, which would pull the balls back towards where they were.
-            e.activateBodies();
-        }
-    }
-    if (released) drag.end();
+bool moveTool::pressedNow(const editContext&, pointerInput& in) const {
+    return shared.now == shiftDrag::phase::pressed && shared.pressedBall && shared.leftPressPoint(in.x, in.y);
 }
+
+void moveTool::press(editContext& e, pointerInput&) { startMoving(shared, e.picked); }
+
+void moveTool::drag(editContext& e, pointerInput&) {
+    dropRemoved(shared);
+    if (shared.moving.empty()) return;
+    const double dx = wayOnGrid(e, shared.pressedX, e.pointerWorldX() - shared.pressWorldX);
+    const double dy = wayOnGrid(e, shared.pressedY, e.pointerWorldY() - shared.pressWorldY);
+    const bool changes = dx != shared.offsetX || dy != shared.offsetY;
+    // Once the figure has changed, every frame of the drag keeps its
+    // step open, so the whole drag is undone at once.
+    if (changes || shared.stepOpen) e.noteHeldChange(heldMoveDrag);
+    shared.stepOpen = shared.stepOpen || changes;
+    if (changes) {
+        placeAtOffset(shared, dx, dy);
+        e.keepNewShape(shared.moving);
+        // The physics of this frame takes the new tensions, not the old
+        // ones, which would pull the balls back towards where they were.
+        e.activateBodies();
+    }
+}
+
+void moveTool::release(editContext&, pointerInput&) { shared.end(); }
 
 }  // namespace tumbla

@@ -7,13 +7,16 @@
 
 namespace tumbla {
 
-void placeTool::pointer(editContext& e, toolFrame& frame) {
-    platform& io = e.io;
-    frame.placed = nullptr;
-    const bool clickedNow = io.mouseHits(mouseLeft) > 0;
-    const bool dragReleased = frame.linkDragging && !io.mouseDown(mouseLeft);
-    if (!clickedNow && !dragReleased) return;
-    if (!(io.mouseX() < e.drawAreaWidth) || e.picked.hoverBall || e.picked.hoverLink) return;
+// A click, or the release of a link drag, which places a ball where it
+// ends. The clicks are taken either way.
+bool placeTool::pressedNow(const editContext&, pointerInput& in) const {
+    const bool clickedNow = in.takeLeftClicks() > 0;
+    const bool dragReleased = in.linkDragging && !in.leftHeld;
+    return clickedNow || dragReleased;
+}
+
+void placeTool::press(editContext& e, pointerInput& in) {
+    if (!in.inDrawArea || e.picked.hoverBall || e.picked.hoverLink) return;
 
     e.noteBallChange();
     ball* b = e.newBall();
@@ -29,7 +32,7 @@ void placeTool::pointer(editContext& e, toolFrame& frame) {
     b->anchorY = b->y;
     b->anchored = e.newBallAnchored;
     figure& fig = e.fig;
-    if (io.keyDown(keyN))
+    if (in.mainKey)
         fig.allBalls.insert(fig.allBalls.begin(), b);
     else
         fig.allBalls.push_back(b);
@@ -37,7 +40,7 @@ void placeTool::pointer(editContext& e, toolFrame& frame) {
     b->number = static_cast<int>(fig.allBalls.size());
     e.picked.clearMore();  // the selected link stays selected
     e.picked.selectedBall = b;
-    frame.placed = b;
+    in.placed = b;
     fig.regroup();
     // A ball placed below the floor goes with the next frame: the user is told.
     if (const editContext::fallenBalls fallen = e.fallenOutOf({b}); fallen.count > 0)

@@ -8,7 +8,8 @@ namespace tumbla {
 
 class placeTool final : public tool {
 public:
-    void pointer(editContext& e, toolFrame& frame) override;
+    bool pressedNow(const editContext& e, pointerInput& in) const override;
+    void press(editContext& e, pointerInput& in) override;
 };
 
 }  // namespace tumbla

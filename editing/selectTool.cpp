@@ -19,39 +19,44 @@ bool inside(double v, double a, double b) { return a < b ? a < v && v < b : b < 
 
 }  // namespace
 
-void selectTool::pointer(editContext& e, toolFrame&) {
-    const int mx = e.io.mouseX();
-    const int my = e.io.mouseY();
-    // A press and its release may fall in one frame: both are handled.
-    if (!drag.active() && e.io.keyDown(keyShift) && !e.io.keyDown(keyLeftControl) &&
-        mx < e.drawAreaWidth && e.io.mouseHits(mouseLeft) > 0) {
-        drag.now = shiftDrag::phase::pressed;
-        drag.pressX = mx;
-        drag.pressY = my;
-        drag.pressWorldX = e.pointerWorldX();
-        drag.pressWorldY = e.pointerWorldY();
-        drag.pressedBall = e.picked.hoverBall;
-        drag.pressedLink = e.picked.hoverBall ? nullptr : e.picked.hoverLink;
-    }
-    if (!drag.active()) return;
-    const bool released = drag.pressEnded(e.io);
-    if (drag.now == shiftDrag::phase::pressed && !drag.pressedBall && drag.leftPressPoint(mx, my))
-        drag.now = shiftDrag::phase::rectangle;
+// A Shift press in the drawing area takes the frame's clicks, so no ball
+// is placed.
+bool selectTool::pressedNow(const editContext&, pointerInput& in) const {
+    return !shared.active() && in.shift && !in.leftControl && in.inDrawArea && in.takeLeftClicks() > 0;
+}
 
-    if (drag.now == shiftDrag::phase::rectangle) {
-        const double x0 = worldToScreenX(drag.pressWorldX, e.viewCentreX, e.zoom, e.drawAreaWidth);
-        const double y0 = worldToScreenY(drag.pressWorldY, e.viewCentreY, e.zoom, e.displayHeight);
-        e.io.setColour(120, 200, 255);
-        e.io.drawLine(x0, y0, mx, y0);
-        e.io.drawLine(mx, y0, mx, my);
-        e.io.drawLine(mx, my, x0, my);
-        e.io.drawLine(x0, my, x0, y0);
-        if (!released) return;
+void selectTool::press(editContext& e, pointerInput& in) {
+    shared.now = shiftDrag::phase::pressed;
+    shared.pressX = in.x;
+    shared.pressY = in.y;
+    shared.pressWorldX = e.pointerWorldX();
+    shared.pressWorldY = e.pointerWorldY();
+    shared.pressedBall = e.picked.hoverBall;
+    shared.pressedLink = e.picked.hoverBall ? nullptr : e.picked.hoverLink;
+}
+
+void selectTool::drag(editContext&, pointerInput& in) {
+    if (shared.now == shiftDrag::phase::pressed && !shared.pressedBall && shared.leftPressPoint(in.x, in.y))
+        shared.now = shiftDrag::phase::rectangle;
+}
+
+void selectTool::overlay(editContext& e, const pointerInput& in) {
+    if (shared.now != shiftDrag::phase::rectangle) return;
+    const double x0 = worldToScreenX(shared.pressWorldX, e.viewCentreX, e.zoom, e.drawAreaWidth);
+    const double y0 = worldToScreenY(shared.pressWorldY, e.viewCentreY, e.zoom, e.displayHeight);
+    e.io.setColour(120, 200, 255);
+    e.io.drawLine(x0, y0, in.x, y0);
+    e.io.drawLine(in.x, y0, in.x, in.y);
+    e.io.drawLine(in.x, in.y, x0, in.y);
+    e.io.drawLine(x0, in.y, x0, y0);
+}
+
+void selectTool::release(editContext& e, pointerInput& in) {
+    if (shared.now == shiftDrag::phase::rectangle) {
         const double x1 = e.pointerWorldX();
         const double y1 = e.pointerWorldY();
         auto within = [&](const ball* b) {
-            return b->active && inside(b->x, drag.pressWorldX, x1) &&
-                   inside(b->y, drag.pressWorldY, y1);
+            return b->active && inside(b->x, shared.pressWorldX, x1) && inside(b->y, shared.pressWorldY, y1);
         };
         std::vector<ball*> balls;
         std::vector<link*> links;
@@ -66,16 +71,17 @@ void selectTool::pointer(editContext& e, toolFrame&) {
             e.picked.clearSelected();
         else
             e.picked.addAll(balls, links);
-        drag.end();
+        shared.end();
         return;
     }
-
-    if (drag.now == shiftDrag::phase::pressed && released && !drag.leftPressPoint(mx, my)) {
-        if (drag.pressedBall)
-            e.picked.toggle(drag.pressedBall);
+    // Left where it was pressed, it is a click; dragged from a ball, the
+    // move tool has it.
+    if (shared.now == shiftDrag::phase::pressed && !shared.leftPressPoint(in.x, in.y)) {
+        if (shared.pressedBall)
+            e.picked.toggle(shared.pressedBall);
         else
-            e.picked.toggle(drag.pressedLink);
-        drag.end();
+            e.picked.toggle(shared.pressedLink);
+        shared.end();
     }
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "physics/entities.h"
-#include "platform/platform.h"
 
 namespace tumbla {
 
@@ -41,9 +40,6 @@ struct shiftDrag {
     bool leftPressPoint(int mx, int my) const {
         return std::abs(mx - pressX) > clickSlack || std::abs(my - pressY) > clickSlack;
     }
-    // Letting go of the left button ends it, and so does left Control, which
-    // would hold the ball instead.
-    static bool pressEnded(platform& io) { return !io.mouseDown(mouseLeft) || io.keyDown(keyLeftControl); }
     void end() { *this = shiftDrag{}; }
 
     void addNamed(std::vector<ball*>& balls, std::vector<link*>& links) const {

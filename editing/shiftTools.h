@@ -14,22 +14,36 @@ namespace tumbla {
 
 class shiftDragTool : public tool {
 public:
-    explicit shiftDragTool(shiftDrag& drag) : drag(drag) {}
+    explicit shiftDragTool(shiftDrag& shared) : shared(shared) {}
+    // Letting go of the left button ends the press, and so does left
+    // Control, which would hold the ball instead.
+    bool releasedNow(const editContext&, const pointerInput& in) const override {
+        return !in.leftHeld || in.leftControl;
+    }
 
 protected:
-    shiftDrag& drag;
+    shiftDrag& shared;  // the press both tools follow
 };
 
 class selectTool final : public shiftDragTool {
 public:
     using shiftDragTool::shiftDragTool;
-    void pointer(editContext& e, toolFrame& frame) override;
+    bool pressedNow(const editContext& e, pointerInput& in) const override;
+    void press(editContext& e, pointerInput& in) override;
+    bool holding(const editContext&) const override { return shared.active(); }
+    void drag(editContext& e, pointerInput& in) override;
+    void overlay(editContext& e, const pointerInput& in) override;
+    void release(editContext& e, pointerInput& in) override;
 };
 
 class moveTool final : public shiftDragTool {
 public:
     using shiftDragTool::shiftDragTool;
-    void pointer(editContext& e, toolFrame& frame) override;
+    bool pressedNow(const editContext& e, pointerInput& in) const override;
+    void press(editContext& e, pointerInput& in) override;
+    bool holding(const editContext&) const override { return shared.now == shiftDrag::phase::moving; }
+    void drag(editContext& e, pointerInput& in) override;
+    void release(editContext& e, pointerInput& in) override;
 };
 
 }  // namespace tumbla

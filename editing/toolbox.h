@@ -28,6 +28,9 @@ public:
     void setAsidePlayModePress(editContext& e);
     void look(editContext& e);     // once the frame's active set is known
     void pointer(editContext& e);  // once the fallen balls are gone, before the figure moves
+    // One tool's press, drag, overlay and release from the pointer as it is
+    // now, as pointer gives them to each tool in turn.
+    void pointerStep(editContext& e, tool& t);
     void forgetFigure();           // an undo replaced every entity
 
     shiftDrag drag;  // a left press with Shift, until its release
@@ -39,7 +42,8 @@ public:
     grabTool grab;
 
 private:
-    toolFrame frameNow();
+    pointerInput inputNow(editContext& e) const;  // the pointer as polled now
+    static void pointerStep(editContext& e, tool& t, pointerInput& in);
 
     tool* const order[6] = {&hover, &select, &move, &place, &link, &grab};
     bool leftPressFromPlay = false;  // the left button has been down since a Play-mode frame

@@ -7,17 +7,19 @@
 // followed it.
 #include <utility>
 
-#include "app/editorState.h"
+#include "playback/playControls.h"
+
+#include "editing/editContext.h"
 
 namespace tumbla {
 
-void editorState::handlePlaybackKeys() {
+void playControls::handleKeys() {
     // Asked every frame, so presses made in Draw mode are forgotten.
-    const int pausePresses = io.keyHits(keyTab) + io.keyHits(keyPause);
-    const int stepPresses = io.keyHits(keyPeriod);
+    const int pausePresses = e.io.keyHits(keyTab) + e.io.keyHits(keyPause);
+    const int stepPresses = e.io.keyHits(keyPeriod);
     playback.stepOnce = false;
     playback.rewinding = false;
-    if (mode != figureMode::play) {
+    if (e.mode != figureMode::play) {
         // A run starts unpaused; a mode change later in the frame must find
         // the step on.
         playback.paused = false;
@@ -25,7 +27,7 @@ void editorState::handlePlaybackKeys() {
         if (playback.record.running()) playback.record.clear();
         return;
     }
-    if (!playback.record.running()) beginPlayRecord();
+    if (!playback.record.running()) beginRecord();
     if (pausePresses % 2 == 1) playback.paused = !playback.paused;
     if (stepPresses > 0) {
         if (playback.paused)
@@ -33,87 +35,89 @@ void editorState::handlePlaybackKeys() {
         else
             playback.paused = true;
     }
-    playback.rewinding = io.keyDown(keyComma);
+    playback.rewinding = e.io.keyDown(keyComma);
     if (playback.rewinding) rewindOneFrame();
     playback.advances = !playback.paused || playback.stepOnce;
     if (playback.paused) playback.record.prepareEarlierFrames();
 }
 
-bool editorState::playHoldsStill() const { return mode == figureMode::play && !playback.advances; }
+bool playHoldsStill(const editContext& e, const playbackState& playback) {
+    return e.mode == figureMode::play && !playback.advances;
+}
 
-void editorState::rewindOneFrame() {
+void playControls::rewindOneFrame() {
     playback.paused = true;
     playback.stepOnce = false;
     playRecord& record = playback.record;
     // A change made earlier in this frame becomes part of the record at the
     // frame's end; until then the figure is not the frame the record shows.
-    if (history.editsMade != playback.editsSeen || !record.sameStructure(fig)) return;
+    if (history.editsMade() != playback.editsSeen || !record.sameStructure(e.fig)) return;
     if (record.frame() <= record.firstFrame()) {
-        showStatus("Rewound to the earliest frame kept");
+        e.showStatus("Rewound to the earliest frame kept");
         return;
     }
     const playRecord::shownFrame shown = record.stepBack();
-    if (shown.restoreFirst) restoreFigure(*shown.restoreFirst);
-    applyMotion(fig, *shown.motion);
-    showView(shown.motion->view);
-    noteMotion();
+    if (shown.restoreFirst) history.restoreFigure(*shown.restoreFirst);
+    applyMotion(e.fig, *shown.motion);
+    showView(e, shown.motion->view);
+    history.noteMotion();
 }
 
-viewState editorState::currentView() const {
+viewState currentView(const editContext& e) {
     viewState v;
-    v.centreX = viewCentreX;
-    v.centreY = viewCentreY;
-    v.zoom = zoom;
-    v.edges = visibleWorld();
+    v.centreX = e.viewCentreX;
+    v.centreY = e.viewCentreY;
+    v.zoom = e.zoom;
+    v.edges = e.visibleWorld();
     return v;
 }
 
-void editorState::showView(const viewState& v) {
-    viewCentreX = v.centreX;
-    viewCentreY = v.centreY;
-    zoom = v.zoom;
-    viewLeft = v.edges.left;
-    viewRight = v.edges.right;
-    viewTop = v.edges.top;
-    viewBottom = v.edges.bottom;
+void showView(editContext& e, const viewState& v) {
+    e.viewCentreX = v.centreX;
+    e.viewCentreY = v.centreY;
+    e.zoom = v.zoom;
+    e.viewLeft = v.edges.left;
+    e.viewRight = v.edges.right;
+    e.viewTop = v.edges.top;
+    e.viewBottom = v.edges.bottom;
 }
 
-void editorState::beginPlayRecord() {
+void playControls::beginRecord() {
     figureSnapshot now;
-    captureFigure(now);
-    playback.record.begin(fig, std::move(now), currentView());
-    playback.editsSeen = history.editsMade;
+    history.captureFigure(now);
+    playback.record.startRun(e.fig, std::move(now), currentView(e));
+    playback.editsSeen = history.editsMade();
 }
 
-void editorState::notePlayStep(const motionInput& in) {
+void playControls::noteStep(const motionInput& in, int heldPlace) {
     recordedStep& step = playback.pending;
     step.input = in;
     step.input.heldBall = nullptr;  // a place in the list names it instead
     step.input.mainBall = nullptr;  // always the first ball
-    step.heldAtStep = placeInFigure(in.heldBall);
+    step.heldAtStep = heldPlace;
     playback.stepTaken = true;
 }
 
-void editorState::recordPlayFrame() {
+void playControls::recordFrame() {
     const bool stepped = std::exchange(playback.stepTaken, false);
     playRecord& record = playback.record;
-    if (mode != figureMode::play) {
+    if (e.mode != figureMode::play) {
         if (record.running()) record.clear();
         return;
     }
     if (!record.running()) {
-        beginPlayRecord();
+        beginRecord();
         return;
     }
     if (stepped) {
-        playback.pending.viewAfter = currentView();
-        record.noteStep(fig, playback.pending);
+        playback.pending.viewAfter = currentView(e);
+        record.noteStep(e.fig, playback.pending);
     }
-    if (history.editsMade != playback.editsSeen || !record.sameStructure(fig)) {
+    if (history.editsMade() != playback.editsSeen || !record.sameStructure(e.fig)) {
         figureSnapshot now;
-        captureFigure(now);
-        record.noteEdit(fig, std::move(now), currentView());
-        playback.editsSeen = history.editsMade;
+        history.captureFigure(now);
+        record.noteEdit(e.fig, std::move(now), currentView(e));
+        playback.editsSeen = history.editsMade();
     }
 }
 

@@ -114,7 +114,7 @@ std::size_t playRecord::bytes() const {
     return total;
 }
 
-void playRecord::begin(const figure& live, figureSnapshot now, const viewState& view) {
+void playRecord::startRun(const figure& live, figureSnapshot now, const viewState& view) {
     clear();
     ballsAtStart = live.allBalls.size();
     // Two spans of keys in the ring, within its share of the memory.

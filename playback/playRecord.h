@@ -85,7 +85,7 @@ public:
     std::size_t bytes() const;
 
     // Frame 0 of a run: the live figure as it is, `now` a snapshot of it.
-    void begin(const figure& live, figureSnapshot now, const viewState& view);
+    void startRun(const figure& live, figureSnapshot now, const viewState& view);
     void clear();
     // The live figure took a step from the current frame; what followed the
     // current frame is replaced.

@@ -311,8 +311,7 @@ TEST(physicsLifetime, removalWhileNamed) {
                         case how::clearScene: e.clearScene(); break;
                         case how::stray: EXPECT_TRUE(victim->dead); break;
                     }
-                    toolFrame frame;
-                    e.tools.grab.pointer(e, frame);
+                    e.tools.pointerStep(e, e.tools.grab);
                 }
             } between(h, victim);
             s.ed.mainBall = s.ed.fig.allBalls.front();

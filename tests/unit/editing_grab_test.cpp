@@ -18,8 +18,7 @@ struct fixture {
     fixture() { prepareHeadlessEditor(ed, io, 1); }
     ball* at(double x, double y, double radius = 15.0) { return figures::addBall(ed, x, y, radius); }
     void grab() {
-        toolFrame frame;
-        ed.tools.grab.pointer(ed, frame);
+        ed.tools.pointerStep(ed, ed.tools.grab);
     }
 };
 
