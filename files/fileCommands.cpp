@@ -2,19 +2,16 @@
 // The file commands behind the toolbar's Save group. Every save goes
 // through the safe writer, so the previous file survives a failed save; the
 // Save button tells the user which way it went.
-#include "app/editorState.h"
+#include "files/fileContext.h"
 
 namespace tumbla {
 
 namespace {
 
-constexpr int saveMessageFrames = 60;
-
 // "Saved!" on the button; a failure also says why on the status line, for
 // longer than the label shows.
-void showSaveResult(editorState& e, bool saved, const std::string& path) {
-    e.toolbar->saveLabel = saved ? "Saved!" : "Save failed!";
-    e.toolbar->saveMessageTimer = saveMessageFrames;
+void showSaveResult(fileContext& e, bool saved, const std::string& path) {
+    e.showSaveLabel(saved);
     if (!saved) e.showStatus("Could not save " + path + ": " + e.lastWriteError, {path});
 }
 
@@ -40,11 +37,11 @@ std::string stemOf(const std::string& path) {
 
 std::string figureFileFilter() { return "Figure files | *" + std::string(figureFileExtension); }
 
-void editorState::noteDialogAnswer(const std::string& path) {
+void fileContext::noteDialogAnswer(const std::string& path) {
     if (!path.empty()) lastFolderUsed = folderPart(path);
 }
 
-void editorState::saveFile() {
+void fileContext::saveFile() {
     // R held during Save: headers without the trailing blank.
     const headerStyle headers = io.keyDown(keyR) ? headerStyle::plain : headerStyle::spaced;
     numberBalls();
@@ -59,7 +56,7 @@ void editorState::saveFile() {
     io.flushMouse();
 }
 
-void editorState::saveFileAs() {
+void fileContext::saveFileAs() {
     numberBalls();
     io.flushKeys();
     // A new figure's name is proposed where the last file was chosen, with
@@ -83,7 +80,7 @@ void editorState::saveFileAs() {
     io.flushMouse();
 }
 
-void editorState::saveOnScreen() {
+void fileContext::saveOnScreen() {
     numberBalls();
     activateBodies();
     io.flushKeys();
@@ -101,29 +98,31 @@ void editorState::saveOnScreen() {
     io.flushMouse();
 }
 
-void editorState::revertToSaved() {
+void fileContext::revertToSaved() {
     if (!currentFileName.empty() && readFigureFile(readMode::replace, currentFileName)) markSaved();
 }
 
-void editorState::openFigure() {
+void fileContext::openFigure() {
     if (readFigureFile(readMode::replace, "")) markSaved();
 }
 
-void editorState::openGivenFile(const std::string& path) {
+void fileContext::addObject() { readFigureFile(readMode::add, ""); }
+
+void fileContext::openGivenFile(const std::string& path) {
     // As if the user had pressed "Open" on the first frame and chosen the
     // file: Draw mode, one undo step back to the start, the dialogs going on
     // from its folder.
     enforceDrawWhenEmpty();
     lastFilePath = path;
     noteDialogAnswer(path);
-    noteFileChange();
+    beforeFileChange();
     std::string problem;
     if (readFigureFile(readMode::replace, path, &problem))
         markSaved();
     else
-        addStatus("Cannot open " + path + ": " + problem, {path});
-    dropUnchangedStep();
-    endFrameHistory();
+        addFileStatus("Cannot open " + path + ": " + problem, {path});
+    afterFileChange();
+    fileChangeDone();
 }
 
 }  // namespace tumbla
