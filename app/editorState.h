@@ -93,8 +93,14 @@ public:
     bool splashFrame();  // true once the splash is over
     void endSplash();
     void pollQuit();  // a quit asked for: keep the work, end the program
-    bool runFrame();  // one frame, waiting for it to be due; true when Escape is down after it
+    // One frame, waiting for it to be due; true when Escape is down after it.
+    // A frame held by a file choice returns at once, and goes on in a later call.
+    bool runFrame();
     void showFrame();  // input, step and drawing, up to the frame's time
+    void drawFrame();  // the drawing, once the figure has stepped
+    // A frame held by a file choice goes on once the answer is in: false
+    // while it still waits.
+    bool resumeAfterFileChoice();
     bool endFrame();   // history, record and recovery once the frame is due; true when Escape quits
     bool frameDue();
     // The frame's own work in the middle of its figure's step: what the
@@ -103,6 +109,7 @@ public:
     // balls fallen out of the world are gone and before the figure moves.
     void lookAtFigure();
     void editFigure();
+    void editAfterCommands();  // the rest of editFigure once the toolbar's commands are done
     bool escapeQuits();
     bool closeWhatEscapeCloses();  // the help, a value field: true when Escape closed one
     void updateTitle();

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "files/fileContext.h"
@@ -210,14 +211,30 @@ void fileContext::showInPlaceOfFrame(const std::string& text) {
 std::size_t fileContext::readMemoryShare() const { return readBudget != 0 ? readBudget : memoryShare(); }
 
 bool fileContext::readFigureFile(readMode how, const std::string& path, std::string* problem) {
-    const bool replace = how == readMode::replace;
-    numberBalls();
-    std::string chosen = path;
-    if (chosen.empty()) {
-        chosen = lastFilePath = io.requestFile("Open file:", figureFileFilter(), false, lastFilePath);
-        noteDialogAnswer(chosen);
+    if (path.empty()) {
+        // What the read gave when the dialog answered at once; false while
+        // the answer waits, the read then coming with it.
+        auto read = std::make_shared<bool>(false);
+        chooseFileToRead(how, [read](bool done) { *read = done; });
+        return *read;
     }
+    numberBalls();
+    return readChosenFile(how, path, problem);
+}
 
+void fileContext::chooseFileToRead(readMode how, std::function<void(bool read)> then) {
+    numberBalls();
+    chooseFile({"Open file:", figureFileFilter(), false, lastFilePath},
+               [this, how, then = std::move(then)](const std::string& chosen) {
+                   lastFilePath = chosen;
+                   noteDialogAnswer(chosen);
+                   const bool read = readChosenFile(how, chosen, nullptr);
+                   if (then) then(read);
+               });
+}
+
+bool fileContext::readChosenFile(readMode how, const std::string& chosen, std::string* problem) {
+    const bool replace = how == readMode::replace;
     bool read = false;
     std::string why;  // when nothing is read
     int fd = openRegularFile(chosen, why);

@@ -2,6 +2,8 @@
 // The file commands behind the toolbar's Save group. Every save goes
 // through the safe writer, so the previous file survives a failed save; the
 // Save button tells the user which way it went.
+#include <utility>
+
 #include "files/fileContext.h"
 
 namespace tumbla {
@@ -41,6 +43,31 @@ void fileContext::noteDialogAnswer(const std::string& path) {
     if (!path.empty()) lastFolderUsed = folderPart(path);
 }
 
+void fileContext::chooseFile(const fileRequest& request, std::function<void(const std::string& path)> then) {
+    io.beginFileRequest(request);
+    waitingCommand = std::move(then);
+    if (fileChoiceAnswered()) finishFileChoice();
+}
+
+void fileContext::afterFileChoice(std::function<void()> next) {
+    if (!choosingFile()) return next();
+    waitingCommand = [first = std::move(waitingCommand), next = std::move(next)](const std::string& path) {
+        first(path);
+        next();
+    };
+}
+
+bool fileContext::fileChoiceAnswered() {
+    if (!waitingAnswer) waitingAnswer = io.fileRequestAnswer();
+    return waitingAnswer.has_value();
+}
+
+void fileContext::finishFileChoice() {
+    auto command = std::exchange(waitingCommand, nullptr);
+    const std::string path = std::exchange(waitingAnswer, std::nullopt).value_or(fileAnswer{}).path;
+    if (command) command(path);
+}
+
 void fileContext::saveFile() {
     // R held during Save: headers without the trailing blank.
     const headerStyle headers = io.keyDown(keyR) ? headerStyle::plain : headerStyle::spaced;
@@ -52,8 +79,10 @@ void fileContext::saveFile() {
         if (saved) markSaved();
         showSaveResult(*this, saved, currentFileName);
     }
-    numberBalls();
-    io.flushMouse();
+    afterFileChoice([this] {
+        numberBalls();
+        io.flushMouse();
+    });
 }
 
 void fileContext::saveFileAs() {
@@ -63,21 +92,22 @@ void fileContext::saveFileAs() {
     // the figure files' extension; the dialog asks before replacing a file.
     const std::string proposed =
         currentFileName.empty() ? inFolder(lastFolderUsed, "untitled" + std::string(figureFileExtension)) : currentFileName;
-    const std::string path = io.requestFile("Save as:", figureFileFilter(), true, proposed);
-    noteDialogAnswer(path);
-    // A cancelled dialog keeps the figure tied to its file; so does a save
-    // that failed, since the chosen file does not hold the figure.
-    if (!path.empty()) {
-        if (writeFigureFile(path, figurePart::everything, headerStyle::spaced)) {
-            currentFileName = path;
-            markSaved();
-        } else {
-            showSaveResult(*this, false, path);
+    chooseFile({"Save as:", figureFileFilter(), true, proposed}, [this](const std::string& path) {
+        noteDialogAnswer(path);
+        // A cancelled dialog keeps the figure tied to its file; so does a
+        // save that failed, since the chosen file does not hold the figure.
+        if (!path.empty()) {
+            if (writeFigureFile(path, figurePart::everything, headerStyle::spaced)) {
+                currentFileName = path;
+                markSaved();
+            } else {
+                showSaveResult(*this, false, path);
+            }
         }
-    }
-    io.flushKeys();
-    numberBalls();
-    io.flushMouse();
+        io.flushKeys();
+        numberBalls();
+        io.flushMouse();
+    });
 }
 
 void fileContext::saveOnScreen() {
@@ -88,14 +118,16 @@ void fileContext::saveOnScreen() {
     // the figure in the place of the whole.
     const std::string folder = currentFileName.empty() ? lastFolderUsed : folderPart(currentFileName);
     const std::string stem = currentFileName.empty() ? "untitled" : stemOf(currentFileName);
-    const std::string path = io.requestFile("Save (onscreen stuff only) as:", figureFileFilter(), true,
-                                            inFolder(folder, stem + "-on-screen" + std::string(figureFileExtension)));
-    noteDialogAnswer(path);
-    if (!path.empty() && !writeFigureFile(path, figurePart::onScreen, headerStyle::spaced))
-        showSaveResult(*this, false, path);
-    io.flushKeys();
-    numberBalls();
-    io.flushMouse();
+    const fileRequest request{"Save (onscreen stuff only) as:", figureFileFilter(), true,
+                              inFolder(folder, stem + "-on-screen" + std::string(figureFileExtension))};
+    chooseFile(request, [this](const std::string& path) {
+        noteDialogAnswer(path);
+        if (!path.empty() && !writeFigureFile(path, figurePart::onScreen, headerStyle::spaced))
+            showSaveResult(*this, false, path);
+        io.flushKeys();
+        numberBalls();
+        io.flushMouse();
+    });
 }
 
 void fileContext::revertToSaved() {
@@ -103,10 +135,12 @@ void fileContext::revertToSaved() {
 }
 
 void fileContext::openFigure() {
-    if (readFigureFile(readMode::replace, "")) markSaved();
+    chooseFileToRead(readMode::replace, [this](bool read) {
+        if (read) markSaved();
+    });
 }
 
-void fileContext::addObject() { readFigureFile(readMode::add, ""); }
+void fileContext::addObject() { chooseFileToRead(readMode::add, nullptr); }
 
 void fileContext::openGivenFile(const std::string& path) {
     // As if the user had pressed "Open" on the first frame and chosen the

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,11 @@ public:
     void numberBalls();
     bool writeFigureFile(const std::string& path, figurePart part, headerStyle headers);
     // False, with why in problem when asked (else on the status line), when
-    // nothing was read.
+    // nothing was read. No path asks for one, and reads when the answer comes
+    // (false while it waits).
     bool readFigureFile(readMode how, const std::string& path, std::string* problem = nullptr);
+    // Asks for the file, then reads it and tells then whether it did.
+    void chooseFileToRead(readMode how, std::function<void(bool read)> then);
     std::size_t readMemoryShare() const;
     // A read that takes long shows its progress; false when Escape or a quit
     // cancels it.
@@ -79,6 +83,17 @@ public:
     void addObject();  // "Add Object": a chosen file read into the figure
     void openGivenFile(const std::string& path);  // the file named on the command line, as "Open" reads it
     void noteDialogAnswer(const std::string& path);  // a chosen file's folder is where new names go
+
+    // --- Choosing a file (files/fileCommands.cpp) ---
+    // A command that needs a file asks the platform and goes on with the
+    // answer: at once when the platform has it, else in a later frame,
+    // which holds meanwhile as a dialog held the editor. Nothing else of the
+    // command runs before the answer.
+    void chooseFile(const fileRequest& request, std::function<void(const std::string& path)> then);
+    void afterFileChoice(std::function<void()> next);  // at once, or after the waiting command
+    bool choosingFile() const { return static_cast<bool>(waitingCommand); }
+    bool fileChoiceAnswered();  // polls the platform: the waiting command can go on
+    void finishFileChoice();    // the waiting command, with its answer
 
     // --- Unsaved work (files/unsavedWork.cpp) ---
     // Nothing a user made is lost when the program ends: a figure with
@@ -118,6 +133,11 @@ public:
 
 protected:
     ~fileContext() = default;
+
+private:
+    bool readChosenFile(readMode how, const std::string& chosen, std::string* problem);
+    std::function<void(const std::string& path)> waitingCommand;
+    std::optional<fileAnswer> waitingAnswer;
 };
 
 }  // namespace tumbla

@@ -47,6 +47,20 @@ waitForExit 5
 xdotool keyup Escape 2> /dev/null || true
 [ "$status" -eq 0 ] || fail "Escape ended the editor with status $status"
 
+# A termination while the dialog is open: the frames never waited for it,
+# so the editor ends at once, as after a quit, and takes its dialog along.
+startEditor "$BUILD/tumbla"
+waitForWindow
+xdotool windowfocus --sync "$wid"
+xdotool key space
+shotUntil 5 140 300 "120 120 120"
+clickOpen
+waitForDialog "Open file:"
+kill -TERM "$editorPid"
+waitForExit 5
+[ "$status" -eq 0 ] || fail "a termination during the dialog ended the editor with status $status"
+waitForDialogToClose "Open file:"
+
 # No dialog program on PATH: a message box names zenity and the editor
 # goes on after it is dismissed.
 PATH=/nonexistent startEditor "$BUILD/tumbla"
