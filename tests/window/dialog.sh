@@ -16,11 +16,16 @@ cp "$root/tests/fixtures/twoBalls.tumbla" "$figure"
 
 clickOpen() { clickButton 537; }
 
-startEditor "$BUILD/tumbla"
-waitForWindow
-xdotool windowfocus --sync "$wid"
-xdotool key space
-shotUntil 5 140 300 "120 120 120"
+# The editor with its window up and a first ball placed.
+startReadyEditor() {
+    startEditor "$BUILD/tumbla"
+    waitForWindow
+    xdotool windowfocus --sync "$wid"
+    xdotool key space
+    shotUntil 5 140 300 "120 120 120"
+}
+
+startReadyEditor
 
 clickOpen
 waitForDialog "Open file:"
@@ -49,11 +54,7 @@ xdotool keyup Escape 2> /dev/null || true
 
 # A termination while the dialog is open: the frames never waited for it,
 # so the editor ends at once, as after a quit, and takes its dialog along.
-startEditor "$BUILD/tumbla"
-waitForWindow
-xdotool windowfocus --sync "$wid"
-xdotool key space
-shotUntil 5 140 300 "120 120 120"
+startReadyEditor
 clickOpen
 waitForDialog "Open file:"
 kill -TERM "$editorPid"
