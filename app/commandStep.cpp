@@ -7,11 +7,12 @@
 namespace tumbla {
 
 void editorState::runFileCommand(fileCommand command) {
-    // A file command that reads nothing, or changes nothing, leaves no step.
+    // A file command that reads nothing, or changes nothing, leaves no step;
+    // one that asks for a file knows only when the answer has come.
     auto changingFile = [&](auto run) {
         noteFileChange();
         run();
-        dropUnchangedStep();
+        afterFileChoice([this] { dropUnchangedStep(); });
     };
     switch (command) {
         case fileCommand::newLevel:
@@ -24,7 +25,7 @@ void editorState::runFileCommand(fileCommand command) {
             changingFile([&] { openFigure(); });
             break;
         case fileCommand::addObject:
-            changingFile([&] { readFigureFile(readMode::add, ""); });
+            changingFile([&] { addObject(); });
             break;
         case fileCommand::save:
             saveFile();

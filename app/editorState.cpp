@@ -5,7 +5,7 @@
 
 namespace tumbla {
 
-editorState::editorState(platform& io) : editContext(io), tasks(std::make_unique<taskThreads>(helpersWanted())) {
+editorState::editorState(platform& io) : fileContext(io), tasks(std::make_unique<taskThreads>(helpersWanted())) {
     fig.tasks = tasks.get();
     history.tasks = tasks.get();
     recovery.writer.runOn(*tasks);

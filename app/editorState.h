@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "editing/editContext.h"
 #include "editing/figureHistory.h"
-#include "files/figureFile.h"
-#include "files/recoveryFile.h"
+#include "files/fileContext.h"
 #include "physics/figure.h"
 #include "platform/platform.h"
 #include "playback/playback.h"
@@ -24,7 +22,7 @@ namespace tumbla {
 
 constexpr int paletteRows = 30;
 
-class editorState final : public editContext {
+class editorState final : public fileContext {
 public:
     explicit editorState(platform& io);
     editorState(const editorState&) = delete;
@@ -55,28 +53,10 @@ public:
     int paletteColours[paletteRows][3] = {};
     int paletteSteps[paletteRows][3] = {};
 
-    // Files.
-    std::string currentFileName;
-    std::string lastFilePath;
-    std::string lastFolderUsed;  // where the last dialog chose a file: a new figure's name is proposed there
-
-    // Keeping unsaved work in the recovery file.
-    struct recoveryKeeping {
-        std::string folder;  // "" keeps nothing (the runner, unless asked)
-        int periodMs = 30000;
-        bool active = false;         // this session keeps its work in its own recovery file
-        bool onDisk = false;         // a recovery file of this session may be there
-        bool writeSoon = false;      // a Play run has ended
-        std::uint64_t writtenVersion = 0;
-        // What the file holds, in 64 bits (figure and session), so a quit
-        // writes only what changed.
-        std::uint64_t writtenFingerprint = 0;
-        int lastWriteAt = 0;
-        figureMode modeBefore = figureMode::draw;
-        recoveryWriter writer;
-        recoveryClaim claim;         // this editor's own recovery file, locked while it runs
-        const std::string& path() const { return claim.recoveryPath(); }
-    } recovery;
+    // Files: the file state and commands are the files floor's
+    // (files/fileContext.h); the recovery file's keeping is here, after the
+    // threads its writer runs on.
+    recoveryKeeping recovery;
 
     // A status text as last fitted to the drawing area, kept while the text
     // and the area stay the same.
@@ -115,11 +95,14 @@ public:
     bool splashFrame();  // true once the splash is over
     void endSplash();
     void pollQuit();  // a quit asked for: keep the work, end the program
-    // A quit asked for while something else was answering it (a long read),
-    // kept for the frame's pollQuit.
-    bool quitPending = false;
-    bool runFrame();  // one frame, waiting for it to be due; true when Escape is down after it
+    // One frame, waiting for it to be due; true when Escape is down after it.
+    // A frame held by a file choice returns at once, and goes on in a later call.
+    bool runFrame();
     void showFrame();  // input, step and drawing, up to the frame's time
+    void drawFrame();  // the drawing, once the figure has stepped
+    // A frame held by a file choice goes on once the answer is in: false
+    // while it still waits.
+    bool resumeAfterFileChoice();
     bool endFrame();   // history, record and recovery once the frame is due; true when Escape quits
     bool frameDue();
     // The frame's own work in the middle of its figure's step: what the
@@ -128,6 +111,7 @@ public:
     // balls fallen out of the world are gone and before the figure moves.
     void lookAtFigure();
     void editFigure();
+    void editAfterCommands();  // the rest of editFigure once the toolbar's commands are done
     bool escapeQuits();
     bool closeWhatEscapeCloses();  // the help, a value field: true when Escape closed one
     void updateTitle();
@@ -199,50 +183,19 @@ public:
     void drawValueField();
     void runFileCommand(fileCommand command) override;
 
-    // --- Figure files (files/figureFile.cpp) ---
-    void numberBalls();
-    bool writeFigureFile(const std::string& path, figurePart part, headerStyle headers);
-    std::string lastWriteError;  // why the last write that failed did
-    // False, with why in problem when asked (else on the status line), when
-    // nothing was read.
-    bool readFigureFile(readMode how, const std::string& path, std::string* problem = nullptr);
-    // The memory a read may spend on a figure: readBudget, or half of what
-    // the machine (or the process's limit) has when it is 0.
-    std::size_t readBudget = 0;
-    std::size_t readMemoryShare() const;
-    // A read that takes long shows its progress; false when Escape or a quit
-    // cancels it.
-    bool showReadProgress(const std::string& path, double fraction, int startedAt);
-    void showInPlaceOfFrame(const std::string& text);  // one line in the middle of the window
-    bool escapeAnswered = false;  // Escape cancelled something: it quits only once let go
-    std::string figureTextOf(const std::vector<ball*>& part) const override;
-    addedPart addFigureText(std::string text, std::string& problem) override;
-
-    // --- File commands (files/fileCommands.cpp) ---
-    void saveFile();
-    void saveFileAs();
-    void saveOnScreen();
-    void revertToSaved();
-    void openFigure();
-    void openGivenFile(const std::string& path);  // the file named on the command line, as "Open" reads it
-    void noteDialogAnswer(const std::string& path);  // a chosen file's folder is where new names go
-
-    // --- Unsaved work (files/unsavedWork.cpp) ---
-    // Nothing a user made is lost when the program ends: a figure with
-    // changes no file has goes to the recovery file on quitting, and in the
-    // background every little while, and returns at the next start.
-    bool hasUnsavedWork() const;
-    void markSaved();           // the figure is what a file now holds
-    // After the splash: the last session's unsaved work comes back, or, when
-    // a file is to open instead, is set aside beside the recovery file.
-    enum class lastSession { restore, setAside };
-    bool restoreUnsavedWork(lastSession what = lastSession::restore);  // true when a figure returned
-    void keepUnsavedWork();     // each frame: the background write when one is due
-    void keepWorkOnQuit();      // just before the program ends
-    void endKeeping();          // the last write is done: the lock goes
-    recoveryFound restoreFrom(const orphanRecovery& orphan, std::string& why);
-    recoveryReading recoveryReadingOf(const std::string& path);  // progress and memory as a long read's
-    sessionState currentSession() const;
+    // --- Figure files, file commands and unsaved work (files/fileContext.h),
+    // wired to the editor (app/fileGlue.cpp) ---
+    void beforeFileChange() override;
+    void afterFileChange() override;
+    void fileChangeDone() override;
+    void snapshotFigure(figureSnapshot& snapshot) override;
+    editHistory& undoHistory() override;
+    const editHistory& undoHistory() const override;
+    viewState viewNow() const override;
+    void takeView(const viewState& v) override;
+    void addFileStatus(const std::string& message, const std::vector<std::string>& fileNames) override;
+    void showSaveLabel(bool saved) override;
+    recoveryKeeping& keeping() override;
 
     // --- Pausing, stepping and rewinding Play (playback/, app/playbackHooks.cpp) ---
     playbackState playback;

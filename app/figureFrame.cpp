@@ -26,6 +26,8 @@ link* editorState::newLink() {
 
 namespace {
 
+struct heldForFileChoice {};
+
 // The editor in the middle of its figure's step: its own work there, and
 // after each part the input as the editor then has it (a tool may change
 // the mode, an undo the main ball, a grab the held ball).
@@ -40,6 +42,9 @@ public:
     void beforeMotion(stepInput& in, std::size_t removed) override {
         if (removed > 0) e.noteMotion();
         between.edit(e);
+        // A file choice still open ends the step here: the figure does not
+        // move until its answer resumes the frame.
+        if (e.choosingFile()) throw heldForFileChoice{};
         e.takeStepState(in);
         taken = in;
     }
@@ -68,7 +73,11 @@ void editorState::stepFigure(stepParts& between) {
     playback.pending.heldAtMasses = placeInFigure(heldBall);
     editorStepHooks hooks(*this, between);
     in.hooks = &hooks;
-    fig.step(in);
+    try {
+        fig.step(in);
+    } catch (const heldForFileChoice&) {
+        return;
+    }
     if (hooks.taken.holdStill) return;
     const motionInput& moved = hooks.taken.motion;
     if (moved.mode == figureMode::play) notePlayStep(moved);

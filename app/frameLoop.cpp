@@ -13,12 +13,30 @@ struct frameParts final : editorState::stepParts {
     void edit(editorState& e) override { e.editFigure(); }
 };
 
+// The rest of a frame that a file choice held, once its answer is in: the
+// figure's step again up to where the toolbar ran the command, which goes
+// on from there, and the frame as it would have gone on.
+struct resumedParts final : editorState::stepParts {
+    void edit(editorState& e) override {
+        e.drawBackgroundGrid(static_cast<int>(e.mode) + 1);
+        e.finishFileChoice();
+        e.enforceDrawWhenEmpty();
+        e.clampValues();
+        e.editAfterCommands();
+    }
+};
+
 }  // namespace
 
 frameOutcome editorState::nextFrame() {
     if (phase == editorPhase::splash) {
         if (!splashFrame()) return frameOutcome::notDue;
         endSplash();
+        return frameOutcome::ran;
+    }
+    if (choosingFile()) {
+        if (!resumeAfterFileChoice()) return frameOutcome::notDue;
+        frameShown = !choosingFile();
         return frameOutcome::ran;
     }
     if (frameShown) {
@@ -28,14 +46,28 @@ frameOutcome editorState::nextFrame() {
         if (endFrame()) return frameOutcome::finished;
     }
     showFrame();
-    frameShown = true;
+    frameShown = !choosingFile();
     return frameOutcome::ran;
 }
 
 bool editorState::runFrame() {
-    showFrame();
+    if (!choosingFile())
+        showFrame();
+    else if (!resumeAfterFileChoice())
+        return false;
+    // A frame that waits for a file choice is neither shown nor ended.
+    if (choosingFile()) return false;
     waitForNextFrame();
     return endFrame();
+}
+
+bool editorState::resumeAfterFileChoice() {
+    if (!fileChoiceAnswered()) return false;
+    io.clearScreen();
+    resumedParts parts;
+    stepFigure(parts);
+    if (!choosingFile()) drawFrame();
+    return true;
 }
 
 void editorState::showFrame() {
@@ -52,6 +84,12 @@ void editorState::showFrame() {
     updateTimeStep();
     frameParts parts;
     stepFigure(parts);
+    // A file choice whose answer waits holds the frame where its command
+    // ran: no motion, nothing drawn, the last frame stays shown.
+    if (!choosingFile()) drawFrame();
+}
+
+void editorState::drawFrame() {
     drawFigure();
     if (mode == figureMode::draw)
         for (link* l : fig.virtualLinks) drawLink(*l);
@@ -84,6 +122,10 @@ void editorState::lookAtFigure() {
 void editorState::editFigure() {
     drawBackgroundGrid(static_cast<int>(mode) + 1);
     toolbar->runCommands();
+    if (!choosingFile()) editAfterCommands();
+}
+
+void editorState::editAfterCommands() {
     animatePalette();
     handleSelectionKeys();
     tools.pointer(*this);

@@ -16,19 +16,20 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "app/editorState.h"
+#include "files/fileContext.h"
 #include "files/safeFileWriter.h"
 
 namespace tumbla {
 
-void editorState::numberBalls() {
+void fileContext::numberBalls() {
     int n = 0;
     for (ball* b : fig.allBalls) b->number = ++n;
 }
 
-bool editorState::writeFigureFile(const std::string& path, figurePart part, headerStyle style) {
+bool fileContext::writeFigureFile(const std::string& path, figurePart part, headerStyle style) {
     safeFileWriter out;
     if (!out.open(path)) {
         lastWriteError = out.error();
@@ -40,7 +41,7 @@ bool editorState::writeFigureFile(const std::string& path, figurePart part, head
     return false;
 }
 
-std::string editorState::figureTextOf(const std::vector<ball*>& part) const { return tumbla::figureTextOf(fig, part); }
+std::string fileContext::figureTextOf(const std::vector<ball*>& part) const { return tumbla::figureTextOf(fig, part); }
 
 bool writeSnapshotFile(const figureSnapshot& s, const std::string& path) {
     safeFileWriter out;
@@ -82,13 +83,13 @@ private:
 // order) and its progress window, for a read.
 class editorReadHooks final : public figureReadHooks {
 public:
-    editorReadHooks(editorState& e, const std::string& path, int startedAt) : e(e), path(path), startedAt(startedAt) {}
+    editorReadHooks(fileContext& e, const std::string& path, int startedAt) : e(e), path(path), startedAt(startedAt) {}
     ball* newBall() override { return e.newBall(); }
     link* newLink() override { return e.newLink(); }
     bool goesOn(double fractionRead) override { return e.showReadProgress(path, fractionRead, startedAt); }
 
 private:
-    editorState& e;
+    fileContext& e;
     const std::string& path;
     int startedAt;
 };
@@ -142,7 +143,7 @@ std::string readFailure(const std::string& path, const std::string& why) {
 
 }  // namespace
 
-editorState::addedPart editorState::addFigureText(std::string text, std::string& problem) {
+fileContext::addedPart fileContext::addFigureText(std::string text, std::string& problem) {
     static const std::string fromClipboard = "the clipboard";
     addedPart part;
     std::vector<ball*>& added = part.balls;
@@ -188,7 +189,7 @@ editorState::addedPart editorState::addFigureText(std::string text, std::string&
     return part;
 }
 
-bool editorState::showReadProgress(const std::string& path, double fraction, int startedAt) {
+bool fileContext::showReadProgress(const std::string& path, double fraction, int startedAt) {
     // A quit (a hangup, the window closed) does not wait for the read: the
     // figure as it was before the read is the work the frame then keeps.
     if (io.quitRequested()) quitPending = true;
@@ -199,7 +200,7 @@ bool editorState::showReadProgress(const std::string& path, double fraction, int
     return !io.keyDown(keyEscape);
 }
 
-void editorState::showInPlaceOfFrame(const std::string& text) {
+void fileContext::showInPlaceOfFrame(const std::string& text) {
     io.clearScreen();
     io.setScale(1, 1);
     io.setColour(255, 255, 255);
@@ -207,17 +208,33 @@ void editorState::showInPlaceOfFrame(const std::string& text) {
     io.present();
 }
 
-std::size_t editorState::readMemoryShare() const { return readBudget != 0 ? readBudget : memoryShare(); }
+std::size_t fileContext::readMemoryShare() const { return readBudget != 0 ? readBudget : memoryShare(); }
 
-bool editorState::readFigureFile(readMode how, const std::string& path, std::string* problem) {
-    const bool replace = how == readMode::replace;
-    numberBalls();
-    std::string chosen = path;
-    if (chosen.empty()) {
-        chosen = lastFilePath = io.requestFile("Open file:", figureFileFilter(), false, lastFilePath);
-        noteDialogAnswer(chosen);
+bool fileContext::readFigureFile(readMode how, const std::string& path, std::string* problem) {
+    if (path.empty()) {
+        // What the read gave when the dialog answered at once; false while
+        // the answer waits, the read then coming with it.
+        auto read = std::make_shared<bool>(false);
+        chooseFileToRead(how, [read](bool done) { *read = done; });
+        return *read;
     }
+    numberBalls();
+    return readChosenFile(how, path, problem);
+}
 
+void fileContext::chooseFileToRead(readMode how, std::function<void(bool read)> then) {
+    numberBalls();
+    chooseFile({"Open file:", figureFileFilter(), false, lastFilePath},
+               [this, how, then = std::move(then)](const std::string& chosen) {
+                   lastFilePath = chosen;
+                   noteDialogAnswer(chosen);
+                   const bool read = readChosenFile(how, chosen, nullptr);
+                   if (then) then(read);
+               });
+}
+
+bool fileContext::readChosenFile(readMode how, const std::string& chosen, std::string* problem) {
+    const bool replace = how == readMode::replace;
     bool read = false;
     std::string why;  // when nothing is read
     int fd = openRegularFile(chosen, why);

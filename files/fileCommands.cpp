@@ -2,19 +2,18 @@
 // The file commands behind the toolbar's Save group. Every save goes
 // through the safe writer, so the previous file survives a failed save; the
 // Save button tells the user which way it went.
-#include "app/editorState.h"
+#include <utility>
+
+#include "files/fileContext.h"
 
 namespace tumbla {
 
 namespace {
 
-constexpr int saveMessageFrames = 60;
-
 // "Saved!" on the button; a failure also says why on the status line, for
 // longer than the label shows.
-void showSaveResult(editorState& e, bool saved, const std::string& path) {
-    e.toolbar->saveLabel = saved ? "Saved!" : "Save failed!";
-    e.toolbar->saveMessageTimer = saveMessageFrames;
+void showSaveResult(fileContext& e, bool saved, const std::string& path) {
+    e.showSaveLabel(saved);
     if (!saved) e.showStatus("Could not save " + path + ": " + e.lastWriteError, {path});
 }
 
@@ -40,11 +39,36 @@ std::string stemOf(const std::string& path) {
 
 std::string figureFileFilter() { return "Figure files | *" + std::string(figureFileExtension); }
 
-void editorState::noteDialogAnswer(const std::string& path) {
+void fileContext::noteDialogAnswer(const std::string& path) {
     if (!path.empty()) lastFolderUsed = folderPart(path);
 }
 
-void editorState::saveFile() {
+void fileContext::chooseFile(const fileRequest& request, std::function<void(const std::string& path)> then) {
+    io.beginFileRequest(request);
+    waitingCommand = std::move(then);
+    if (fileChoiceAnswered()) finishFileChoice();
+}
+
+void fileContext::afterFileChoice(std::function<void()> next) {
+    if (!choosingFile()) return next();
+    waitingCommand = [first = std::move(waitingCommand), next = std::move(next)](const std::string& path) {
+        first(path);
+        next();
+    };
+}
+
+bool fileContext::fileChoiceAnswered() {
+    if (!waitingAnswer) waitingAnswer = io.fileRequestAnswer();
+    return waitingAnswer.has_value();
+}
+
+void fileContext::finishFileChoice() {
+    auto command = std::exchange(waitingCommand, nullptr);
+    const std::string path = std::exchange(waitingAnswer, std::nullopt).value_or(fileAnswer{}).path;
+    if (command) command(path);
+}
+
+void fileContext::saveFile() {
     // R held during Save: headers without the trailing blank.
     const headerStyle headers = io.keyDown(keyR) ? headerStyle::plain : headerStyle::spaced;
     numberBalls();
@@ -55,35 +79,38 @@ void editorState::saveFile() {
         if (saved) markSaved();
         showSaveResult(*this, saved, currentFileName);
     }
-    numberBalls();
-    io.flushMouse();
+    afterFileChoice([this] {
+        numberBalls();
+        io.flushMouse();
+    });
 }
 
-void editorState::saveFileAs() {
+void fileContext::saveFileAs() {
     numberBalls();
     io.flushKeys();
     // A new figure's name is proposed where the last file was chosen, with
     // the figure files' extension; the dialog asks before replacing a file.
     const std::string proposed =
         currentFileName.empty() ? inFolder(lastFolderUsed, "untitled" + std::string(figureFileExtension)) : currentFileName;
-    const std::string path = io.requestFile("Save as:", figureFileFilter(), true, proposed);
-    noteDialogAnswer(path);
-    // A cancelled dialog keeps the figure tied to its file; so does a save
-    // that failed, since the chosen file does not hold the figure.
-    if (!path.empty()) {
-        if (writeFigureFile(path, figurePart::everything, headerStyle::spaced)) {
-            currentFileName = path;
-            markSaved();
-        } else {
-            showSaveResult(*this, false, path);
+    chooseFile({"Save as:", figureFileFilter(), true, proposed}, [this](const std::string& path) {
+        noteDialogAnswer(path);
+        // A cancelled dialog keeps the figure tied to its file; so does a
+        // save that failed, since the chosen file does not hold the figure.
+        if (!path.empty()) {
+            if (writeFigureFile(path, figurePart::everything, headerStyle::spaced)) {
+                currentFileName = path;
+                markSaved();
+            } else {
+                showSaveResult(*this, false, path);
+            }
         }
-    }
-    io.flushKeys();
-    numberBalls();
-    io.flushMouse();
+        io.flushKeys();
+        numberBalls();
+        io.flushMouse();
+    });
 }
 
-void editorState::saveOnScreen() {
+void fileContext::saveOnScreen() {
     numberBalls();
     activateBodies();
     io.flushKeys();
@@ -91,39 +118,45 @@ void editorState::saveOnScreen() {
     // the figure in the place of the whole.
     const std::string folder = currentFileName.empty() ? lastFolderUsed : folderPart(currentFileName);
     const std::string stem = currentFileName.empty() ? "untitled" : stemOf(currentFileName);
-    const std::string path = io.requestFile("Save (onscreen stuff only) as:", figureFileFilter(), true,
-                                            inFolder(folder, stem + "-on-screen" + std::string(figureFileExtension)));
-    noteDialogAnswer(path);
-    if (!path.empty() && !writeFigureFile(path, figurePart::onScreen, headerStyle::spaced))
-        showSaveResult(*this, false, path);
-    io.flushKeys();
-    numberBalls();
-    io.flushMouse();
+    const fileRequest request{"Save (onscreen stuff only) as:", figureFileFilter(), true,
+                              inFolder(folder, stem + "-on-screen" + std::string(figureFileExtension))};
+    chooseFile(request, [this](const std::string& path) {
+        noteDialogAnswer(path);
+        if (!path.empty() && !writeFigureFile(path, figurePart::onScreen, headerStyle::spaced))
+            showSaveResult(*this, false, path);
+        io.flushKeys();
+        numberBalls();
+        io.flushMouse();
+    });
 }
 
-void editorState::revertToSaved() {
+void fileContext::revertToSaved() {
     if (!currentFileName.empty() && readFigureFile(readMode::replace, currentFileName)) markSaved();
 }
 
-void editorState::openFigure() {
-    if (readFigureFile(readMode::replace, "")) markSaved();
+void fileContext::openFigure() {
+    chooseFileToRead(readMode::replace, [this](bool read) {
+        if (read) markSaved();
+    });
 }
 
-void editorState::openGivenFile(const std::string& path) {
+void fileContext::addObject() { chooseFileToRead(readMode::add, nullptr); }
+
+void fileContext::openGivenFile(const std::string& path) {
     // As if the user had pressed "Open" on the first frame and chosen the
     // file: Draw mode, one undo step back to the start, the dialogs going on
     // from its folder.
     enforceDrawWhenEmpty();
     lastFilePath = path;
     noteDialogAnswer(path);
-    noteFileChange();
+    beforeFileChange();
     std::string problem;
     if (readFigureFile(readMode::replace, path, &problem))
         markSaved();
     else
-        addStatus("Cannot open " + path + ": " + problem, {path});
-    dropUnchangedStep();
-    endFrameHistory();
+        addFileStatus("Cannot open " + path + ": " + problem, {path});
+    afterFileChange();
+    fileChangeDone();
 }
 
 }  // namespace tumbla

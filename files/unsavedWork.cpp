@@ -9,22 +9,22 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/editorState.h"
+#include "files/fileContext.h"
 #include "document/ballFields.h"
 
 namespace tumbla {
 
 namespace {
 
-std::uint64_t fingerprintNow(editorState& e) {
+std::uint64_t fingerprintNow(fileContext& e) {
     figureSnapshot s;
-    e.captureFigure(s);
+    e.snapshotFigure(s);
     return recoveryFingerprint(s, e.currentSession());
 }
 
 // A write that finished: what is on disk now, or why nothing is.
-void takeResult(editorState& e, recoveryWriter::job& done) {
-    auto& r = e.recovery;
+void takeResult(fileContext& e, recoveryWriter::job& done) {
+    auto& r = e.keeping();
     if (done.what == recoveryWriter::action::remove) {
         if (done.ok) r.onDisk = false;
         return;
@@ -39,25 +39,25 @@ void takeResult(editorState& e, recoveryWriter::job& done) {
     }
 }
 
-recoveryWriter::job writeJob(editorState& e) {
+recoveryWriter::job writeJob(fileContext& e) {
     recoveryWriter::job j;
     j.what = recoveryWriter::action::write;
-    e.captureFigure(j.figure);
+    e.snapshotFigure(j.figure);
     j.session = e.currentSession();
-    j.path = e.recovery.path();
-    j.version = e.history.version;
+    j.path = e.keeping().path();
+    j.version = e.undoHistory().version;
     return j;
 }
 
-recoveryWriter::job removeJob(editorState& e) {
+recoveryWriter::job removeJob(fileContext& e) {
     recoveryWriter::job j;
     j.what = recoveryWriter::action::remove;
-    j.path = e.recovery.path();
+    j.path = e.keeping().path();
     return j;
 }
 
 // The fields a figure file leaves out, put back on the figure just read.
-bool applyExtras(editorState& e, const recoveryExtras& x) {
+bool applyExtras(fileContext& e, const recoveryExtras& x) {
     figure& f = e.fig;
     if (x.balls.size() != f.allBalls.size() || x.links != f.allLinks.size() || x.tensions != f.allTensions.size() ||
         x.virtualLinks.size() != f.virtualLinks.size())
@@ -72,7 +72,7 @@ bool applyExtras(editorState& e, const recoveryExtras& x) {
     }
     const sessionState& s = x.session;
     e.mode = s.mode;
-    e.showView(s.view);
+    e.takeView(s.view);
     f.jumpState = s.jumpState;
     e.currentFileName = s.fileName;
     return true;
@@ -91,12 +91,12 @@ struct startReport {
     std::vector<std::string> setAside;
     std::vector<std::string> fileNames;  // every file the text names
 
-    std::string text(editorState::lastSession what) const {
+    std::string text(fileContext::lastSession what) const {
         std::vector<std::string> parts;
         if (!restored.empty()) parts.push_back(restored);
         if (!setAside.empty()) {
             const bool one = setAside.size() == 1;
-            const std::string whose = what == editorState::lastSession::setAside
+            const std::string whose = what == fileContext::lastSession::setAside
                                           ? (one ? "the last session" : "the last sessions")
                                           : (one ? "another session" : "other sessions");
             parts.push_back("Unsaved work of " + whose + " was set aside as " + joined(setAside));
@@ -145,7 +145,7 @@ void leaveForLater(const orphanRecovery& orphan, recoveryFound found, const std:
 
 }  // namespace
 
-recoveryReading editorState::recoveryReadingOf(const std::string& path) {
+recoveryReading fileContext::recoveryReadingOf(const std::string& path) {
     recoveryReading how;
     how.memoryShare = readMemoryShare();
     const int startedAt = io.millisecs();
@@ -155,12 +155,12 @@ recoveryReading editorState::recoveryReadingOf(const std::string& path) {
 
 // The newest recovery file no running editor holds comes back, read as
 // "Open" reads a file and then given every field a figure file leaves out.
-recoveryFound editorState::restoreFrom(const orphanRecovery& orphan, std::string& why) {
+recoveryFound fileContext::restoreFrom(const orphanRecovery& orphan, std::string& why) {
     recoveryExtras extras;
     const recoveryFound found = readRecoveryExtras(orphan.path, extras, why, recoveryReadingOf(orphan.path));
     if (found != recoveryFound::whole) return found;
     // One undo step, back to the empty start.
-    noteFileChange();
+    beforeFileChange();
     std::string problem;
     recoveryFound result = recoveryFound::whole;
     if (!readFigureFile(readMode::replace, orphan.path, &problem)) {
@@ -177,35 +177,41 @@ recoveryFound editorState::restoreFrom(const orphanRecovery& orphan, std::string
         result = recoveryFound::damaged;
     }
     if (result == recoveryFound::whole) {
-        endFrameHistory();
+        fileChangeDone();
         return result;
     }
     fig.retireFigure();
     fig.regroup();
     currentFileName.clear();
     mode = figureMode::draw;
-    dropUnchangedStep();
+    afterFileChange();
     return result;
 }
 
-bool editorState::hasUnsavedWork() const {
+bool fileContext::hasUnsavedWork() const {
+    const editHistory& history = undoHistory();
     // An empty figure with no file is the one a start gives: nothing to keep.
     return history.version != history.savedVersion && !(fig.allBalls.empty() && currentFileName.empty());
 }
 
-void editorState::markSaved() { history.savedVersion = history.version; }
+void fileContext::markSaved() {
+    editHistory& history = undoHistory();
+    history.savedVersion = history.version;
+}
 
-sessionState editorState::currentSession() const {
+sessionState fileContext::currentSession() const {
     // A name relative to this session's working folder is kept whole: the
     // next start may be in another folder.
     const std::string fileName =
         currentFileName.empty()
             ? ""
             : (std::filesystem::path(io.workingDirectory()) / currentFileName).lexically_normal().string();
-    return {mode, currentView(), fig.jumpState, fileName};
+    return {mode, viewNow(), fig.jumpState, fileName};
 }
 
-bool editorState::restoreUnsavedWork(lastSession what) {
+bool fileContext::restoreUnsavedWork(lastSession what) {
+    recoveryKeeping& recovery = keeping();
+    const editHistory& history = undoHistory();
     if (recovery.folder.empty()) return false;
     recovery.lastWriteAt = io.millisecs();
     recovery.active = true;
@@ -260,7 +266,9 @@ bool editorState::restoreUnsavedWork(lastSession what) {
     return restored;
 }
 
-void editorState::keepUnsavedWork() {
+void fileContext::keepUnsavedWork() {
+    recoveryKeeping& recovery = keeping();
+    const editHistory& history = undoHistory();
     if (!recovery.active) return;
     recoveryWriter::job done;
     if (recovery.writer.finished(done)) takeResult(*this, done);
@@ -279,7 +287,8 @@ void editorState::keepUnsavedWork() {
     recovery.writer.start(writeJob(*this));
 }
 
-void editorState::keepWorkOnQuit() {
+void fileContext::keepWorkOnQuit() {
+    recoveryKeeping& recovery = keeping();
     if (!recovery.active) return;
     recoveryWriter::job done;
     if (recovery.writer.wait(done)) takeResult(*this, done);
@@ -302,7 +311,8 @@ void editorState::keepWorkOnQuit() {
     endKeeping();
 }
 
-void editorState::endKeeping() {
+void fileContext::endKeeping() {
+    recoveryKeeping& recovery = keeping();
     // The lock goes with the program; what the recovery file holds now
     // stays for the next start.
     recovery.active = false;

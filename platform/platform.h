@@ -94,6 +94,22 @@ struct keyPresses {
     int total() const { return withControl() + withoutControl(); }
 };
 
+// A file to choose: the prompt, a filter "NAME | PATTERNS" offered first
+// with all files beside it ("" offers every file alone), whether it is for
+// saving (the dialog then asks before replacing a file), and where to start:
+// "FOLDER/NAME", or only "NAME".
+struct fileRequest {
+    std::string prompt;
+    std::string filter;
+    bool save = false;
+    std::string initialPath;
+};
+
+// The answer to a file request: the chosen path, or "" when cancelled.
+struct fileAnswer {
+    std::string path;
+};
+
 // What one call of the editor's frame did, for the loop that calls it.
 enum class frameOutcome {
     ran,       // it did a frame's work: call again, it returns when it is due
@@ -174,11 +190,12 @@ public:
     virtual std::optional<std::string> clipboardText() = 0;
     virtual void setClipboardText(const std::string& text) = 0;
 
-    // Modal file dialog: the chosen path, or "" on cancel. A filter
-    // "NAME | PATTERNS" is offered first, all files beside it; "" offers
-    // every file alone. A save dialog asks before replacing a file.
-    virtual std::string requestFile(const std::string& prompt, const std::string& filter,
-                                    bool save, const std::string& initialPath) = 0;
+    // File choice, answered later: the request opens a dialog, which the
+    // frames poll without waiting for it; fileRequestAnswer hands its answer
+    // over once, and nothing before. One request at a time. A quit asked
+    // for while it is open answers it as a cancel.
+    virtual void beginFileRequest(const fileRequest& request) = 0;
+    virtual std::optional<fileAnswer> fileRequestAnswer() = 0;
 
     // The editor's frames: calls frame until it says finished. A frame
     // called before it is due returns at once, so the desktop rests a

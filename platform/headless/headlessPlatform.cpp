@@ -212,11 +212,16 @@ std::optional<std::string> headlessPlatform::clipboardText() {
 }
 void headlessPlatform::setClipboardText(const std::string& text) { clipboard = text; }
 
-std::string headlessPlatform::requestFile(const std::string& prompt, const std::string& filter,
-                                          bool save, const std::string& initialPath) {
-    dialogs.push_back({prompt, filter, initialPath, save});
-    if (dialogAnswers.empty()) return "";
-    std::string answer = dialogAnswers.front();
+void headlessPlatform::beginFileRequest(const fileRequest& request) {
+    dialogs.push_back({request.prompt, request.filter, request.initialPath, request.save});
+    requestOpen = true;
+}
+
+std::optional<fileAnswer> headlessPlatform::fileRequestAnswer() {
+    if (!requestOpen || answersWait) return std::nullopt;
+    requestOpen = false;
+    if (dialogAnswers.empty()) return fileAnswer{};
+    fileAnswer answer{dialogAnswers.front()};
     dialogAnswers.pop_front();
     return answer;
 }

@@ -45,6 +45,11 @@ public:
         bool save;
     };
     std::vector<dialogRequest> dialogs;
+    // While set, an open request waits: its answer is taken from the queue
+    // at the first poll after it is cleared, as a user answers a dialog
+    // some frames later. Unset, every request is answered at once.
+    bool answersWait = false;
+    bool requestOpen = false;
     std::vector<std::string> messages;
     std::vector<std::string> missingFiles;  // loadImage/loadFont fail for these paths
     bool windowFails = false;
@@ -108,8 +113,8 @@ public:
     std::string typedText() override;
     std::optional<std::string> clipboardText() override;
     void setClipboardText(const std::string& text) override;
-    std::string requestFile(const std::string& prompt, const std::string& filter, bool save,
-                            const std::string& initialPath) override;
+    void beginFileRequest(const fileRequest& request) override;
+    std::optional<fileAnswer> fileRequestAnswer() override;
     int millisecs() override;
     void sleepMillisecs(int ms) override;
     void seedRandom(int seed) override;

@@ -122,9 +122,7 @@ void endChild(pid_t child, int& status) {
 
 }  // namespace
 
-childResult runChild(const std::string& path, const std::vector<std::string>& arguments,
-                     const std::function<bool()>& whileWaiting) {
-    childResult result;
+runningChild::runningChild(const std::string& path, const std::vector<std::string>& arguments) {
     // Everything the child needs is built here: after fork it only calls
     // functions that are safe in a copy of a threaded process.
     std::vector<char*> argv;
@@ -138,12 +136,12 @@ childResult runChild(const std::string& path, const std::vector<std::string>& ar
     envp.push_back(nullptr);
 
     int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
-    const pid_t child = fork();
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+    child = fork();
     if (child < 0) {
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        return result;
+        return;
     }
     if (child == 0) {
         const int nothing = open("/dev/null", O_RDONLY);
@@ -152,29 +150,52 @@ childResult runChild(const std::string& path, const std::vector<std::string>& ar
         execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-    result.started = true;
+    outcome.started = true;
     close(pipeEnds[1]);
-    fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+    output = pipeEnds[0];
+    fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
+}
+
+runningChild::~runningChild() { end(); }
+
+bool runningChild::poll() {
+    if (output < 0) return true;
+    readAvailable(output, outcome.output);
     int status = 0;
-    for (;;) {
-        readAvailable(pipeEnds[0], result.output);
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) break;
-        if (done < 0 && errno != EINTR) {
-            status = -1;
-            break;
-        }
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) {
+        finish(status);
+    } else if (done < 0 && errno != EINTR) {
+        finish(-1);
+    }
+    return output < 0;
+}
+
+void runningChild::end() {
+    if (output < 0) return;
+    int status = 0;
+    endChild(child, status);
+    finish(-1);  // not an answer, whatever the child said before it ended
+}
+
+void runningChild::finish(int status) {
+    readAvailable(output, outcome.output);
+    close(output);
+    output = -1;
+    outcome.status = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+}
+
+childResult runChild(const std::string& path, const std::vector<std::string>& arguments,
+                     const std::function<bool()>& whileWaiting) {
+    runningChild child(path, arguments);
+    while (!child.poll()) {
         if (whileWaiting && !whileWaiting()) {
-            endChild(child, status);
-            status = -1;  // not an answer, whatever the child said before it ended
+            child.end();
             break;
         }
         pause(10);
     }
-    readAvailable(pipeEnds[0], result.output);
-    close(pipeEnds[0]);
-    result.status = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
-    return result;
+    return child.result();
 }
 
 std::string dialogAnswer(const childResult& result) {

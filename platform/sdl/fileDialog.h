@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace tumbla {
 
 enum class dialogProgram { zenity, kdialog };
 
-struct dialogRequest {
-    std::string prompt;
-    std::string filter;       // "" lets every file be chosen
-    bool save = false;
-    std::string initialPath;  // "FOLDER/NAME", or only "NAME"
-};
+using dialogRequest = fileRequest;
 
 // The initial path split at its last "/": the starting folder before it and
 // the proposed name after it; without "/", no folder and the whole as name.
@@ -40,9 +37,29 @@ struct childResult {
     std::string output;   // everything written to standard output
 };
 
-// Runs `path` with `arguments` and GSETTINGS_BACKEND=memory added to the
-// environment, reading its standard output, and calls `whileWaiting` every
-// few milliseconds until it ends. When `whileWaiting` returns false the
+// A child process started with `path`, `arguments` and GSETTINGS_BACKEND=memory
+// added to the environment, then polled without waiting for it, its
+// standard output read as it comes.
+class runningChild {
+public:
+    runningChild(const std::string& path, const std::vector<std::string>& arguments);
+    ~runningChild();  // a child still running is ended
+    runningChild(const runningChild&) = delete;
+    runningChild& operator=(const runningChild&) = delete;
+
+    bool poll();  // reads what it wrote; true once it has ended (or never started)
+    void end();   // ends it now, if it still runs: its status is then -1
+    const childResult& result() const { return outcome; }  // whole once poll says it ended
+
+private:
+    void finish(int status);
+    int child = -1;
+    int output = -1;  // the read end of its standard output while it runs
+    childResult outcome;
+};
+
+// Runs the child as above and calls `whileWaiting` every few milliseconds
+// until it ends. When `whileWaiting` returns false the
 // child is ended and its status is -1, as for a child that did not exit.
 childResult runChild(const std::string& path, const std::vector<std::string>& arguments,
                      const std::function<bool()>& whileWaiting);

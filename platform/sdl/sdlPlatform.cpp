@@ -72,6 +72,7 @@ sdlPlatform::sdlPlatform(const char* argv0) : windowedPlatform(fallbackFont), ap
 sdlPlatform::~sdlPlatform() { shutDown(); }
 
 void sdlPlatform::shutDown() {
+    endFileRequest();
     canvas.release();
     if (context != nullptr) {
         SDL_GL_DeleteContext(context);
@@ -357,8 +358,8 @@ void sdlPlatform::keepWindowAlive() {
     SDL_GL_SwapWindow(window);
 }
 
-std::string sdlPlatform::requestFile(const std::string& prompt, const std::string& filter, bool save,
-                                     const std::string& initialPath) {
+void sdlPlatform::beginFileRequest(const fileRequest& request) {
+    endFileRequest();
     dialogProgram program = dialogProgram::zenity;
     std::string path = findExecutable("zenity");
     if (path.empty()) {
@@ -368,16 +369,35 @@ std::string sdlPlatform::requestFile(const std::string& prompt, const std::strin
     if (path.empty()) {
         showMessage(title, "No file dialog program is installed. Install zenity (apt-get install zenity) "
                            "to open and save files.");
-        return "";
+        fileAnswered = fileAnswer{};
+        return;
     }
-    const dialogRequest request{prompt, filter, save, initialPath};
-    // A quit asked for meanwhile ends the dialog as a cancel, and the frame
-    // then quits: the dialog must not hold the program's end back.
-    auto goOnWaiting = [this] {
-        keepWindowAlive();
-        return !quit && !quitSignalCaught();
-    };
-    return dialogAnswer(runChild(path, dialogArguments(program, request), goOnWaiting));
+    dialog = std::make_unique<runningChild>(path, dialogArguments(program, request));
+}
+
+std::optional<fileAnswer> sdlPlatform::fileRequestAnswer() {
+    if (fileAnswered) return std::exchange(fileAnswered, std::nullopt);
+    if (!dialog) return std::nullopt;
+    if (!dialog->poll()) {
+        // The window keeps answering the desktop and showing its last frame
+        // at about the frame rate while the frames wait.
+        if (SDL_GetTicks() - keptAliveAt >= 16) {
+            keepWindowAlive();
+            keptAliveAt = SDL_GetTicks();
+        }
+        // A quit asked for meanwhile ends the dialog as a cancel, and the
+        // frame then quits: the dialog must not hold the program's end back.
+        if (!quit && !quitSignalCaught()) return std::nullopt;
+    }
+    return fileAnswer{endFileRequest()};
+}
+
+std::string sdlPlatform::endFileRequest() {
+    if (!dialog) return "";
+    dialog->end();
+    std::string answer = dialogAnswer(dialog->result());
+    dialog.reset();
+    return answer;
 }
 
 // ---- Time, randomness, process --------------------------------------------

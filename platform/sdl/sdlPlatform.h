@@ -14,6 +14,7 @@
 #include "platform/gl/glFunctions.h"
 #include "platform/gl/windowedPlatform.h"
 #include "platform/platform.h"
+#include "platform/sdl/fileDialog.h"
 
 namespace tumbla {
 
@@ -41,8 +42,8 @@ public:
     void stopTextInput() override;
     std::optional<std::string> clipboardText() override;
     void setClipboardText(const std::string& text) override;
-    std::string requestFile(const std::string& prompt, const std::string& filter, bool save,
-                            const std::string& initialPath) override;
+    void beginFileRequest(const fileRequest& request) override;
+    std::optional<fileAnswer> fileRequestAnswer() override;
     int millisecs() override;
     void sleepMillisecs(int ms) override;
     std::string applicationDirectory() override;
@@ -63,6 +64,15 @@ private:
     void pumpEvents();
     void handleEvent(const SDL_Event& event);
     void keepWindowAlive();
+    // The open dialog's answer once it has ended; one still open ends as a
+    // cancel. "" when none is open.
+    std::string endFileRequest();
+
+    // The dialog program of an open file request, polled by the frames,
+    // which go on meanwhile.
+    std::unique_ptr<runningChild> dialog;
+    std::optional<fileAnswer> fileAnswered;  // an answer given at once, until polled
+    std::uint32_t keptAliveAt = 0;
     void followWindowSize();
     void shutDown();
 

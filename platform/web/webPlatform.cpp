@@ -278,9 +278,9 @@ void webPlatform::setClipboardText(const std::string& text) { clipboard = text; 
 
 // Files in the page are still to come: every request is answered "nothing
 // chosen".
-std::string webPlatform::requestFile(const std::string&, const std::string&, bool, const std::string&) {
-    return "";
-}
+void webPlatform::beginFileRequest(const fileRequest&) { fileAnswered = fileAnswer{}; }
+
+std::optional<fileAnswer> webPlatform::fileRequestAnswer() { return std::exchange(fileAnswered, std::nullopt); }
 
 // ---- The loop -------------------------------------------------------------
 

@@ -42,8 +42,8 @@ public:
     void stopTextInput() override;
     std::optional<std::string> clipboardText() override;
     void setClipboardText(const std::string& text) override;
-    std::string requestFile(const std::string& prompt, const std::string& filter, bool save,
-                            const std::string& initialPath) override;
+    void beginFileRequest(const fileRequest& request) override;
+    std::optional<fileAnswer> fileRequestAnswer() override;
     void runFrames(const std::function<frameOutcome()>& frame) override;
     int millisecs() override;
     void sleepMillisecs(int ms) override;
@@ -69,6 +69,7 @@ public:
     int wheelNotches(double delta, unsigned long deltaMode);
 
 private:
+    std::optional<fileAnswer> fileAnswered;  // the open request's answer, until polled
     void listen();
     void followCanvasSize();
     void pumpEvents();

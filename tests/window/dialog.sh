@@ -16,11 +16,16 @@ cp "$root/tests/fixtures/twoBalls.tumbla" "$figure"
 
 clickOpen() { clickButton 537; }
 
-startEditor "$BUILD/tumbla"
-waitForWindow
-xdotool windowfocus --sync "$wid"
-xdotool key space
-shotUntil 5 140 300 "120 120 120"
+# The editor with its window up and a first ball placed.
+startReadyEditor() {
+    startEditor "$BUILD/tumbla"
+    waitForWindow
+    xdotool windowfocus --sync "$wid"
+    xdotool key space
+    shotUntil 5 140 300 "120 120 120"
+}
+
+startReadyEditor
 
 clickOpen
 waitForDialog "Open file:"
@@ -46,6 +51,16 @@ xdotool keydown Escape
 waitForExit 5
 xdotool keyup Escape 2> /dev/null || true
 [ "$status" -eq 0 ] || fail "Escape ended the editor with status $status"
+
+# A termination while the dialog is open: the frames never waited for it,
+# so the editor ends at once, as after a quit, and takes its dialog along.
+startReadyEditor
+clickOpen
+waitForDialog "Open file:"
+kill -TERM "$editorPid"
+waitForExit 5
+[ "$status" -eq 0 ] || fail "a termination during the dialog ended the editor with status $status"
+waitForDialogToClose "Open file:"
 
 # No dialog program on PATH: a message box names zenity and the editor
 # goes on after it is dismissed.
