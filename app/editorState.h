@@ -224,7 +224,7 @@ public:
     void endFrameHistory();    // the frame's step joins the undo stack
     void endStepWithinFrame() override;
     void handleHistoryKeys();  // Control + Z undoes; Control + Y or Control + Shift + Z redoes
-    figureHistory undoHistory();  // the history at work on this editor's figure and file name
+    figureHistory historyAtWork();  // the history at work on this editor's figure and file name
     bool undo();
     bool redo();
     void captureFigure(figureSnapshot& snapshot);

@@ -7,23 +7,23 @@
 
 namespace tumbla {
 
-figureHistory editorState::undoHistory() { return figureHistory(*this, history, currentFileName); }
+figureHistory editorState::historyAtWork() { return figureHistory(*this, history, currentFileName); }
 
-void editorState::noteChange() { undoHistory().noteChange(); }
-void editorState::noteBallChange() { undoHistory().noteBallChange(); }
-void editorState::noteValueChange() { undoHistory().noteValueChange(); }
-void editorState::noteHeldChange(heldControl control) { undoHistory().noteHeldChange(control); }
-void editorState::noteValuesLimited(bool links, bool tensions) { undoHistory().noteValuesLimited(links, tensions); }
-void editorState::noteFileChange() { undoHistory().noteFileChange(); }
-void editorState::dropUnchangedStep() { undoHistory().dropUnchangedStep(); }
-void editorState::notePlay() { undoHistory().notePlay(); }
-void editorState::noteMotion() { undoHistory().noteMotion(); }
-void editorState::endFrameHistory() { undoHistory().endFrame(); }
-void editorState::endStepWithinFrame() { undoHistory().endStepWithinFrame(); }
-void editorState::handleHistoryKeys() { undoHistory().handleKeys(); }
-bool editorState::undo() { return undoHistory().undo(); }
-bool editorState::redo() { return undoHistory().redo(); }
-void editorState::captureFigure(figureSnapshot& snapshot) { undoHistory().captureFigure(snapshot); }
-void editorState::restoreFigure(const figureSnapshot& snapshot) { undoHistory().restoreFigure(snapshot); }
+void editorState::noteChange() { historyAtWork().noteChange(); }
+void editorState::noteBallChange() { historyAtWork().noteBallChange(); }
+void editorState::noteValueChange() { historyAtWork().noteValueChange(); }
+void editorState::noteHeldChange(heldControl control) { historyAtWork().noteHeldChange(control); }
+void editorState::noteValuesLimited(bool links, bool tensions) { historyAtWork().noteValuesLimited(links, tensions); }
+void editorState::noteFileChange() { historyAtWork().noteFileChange(); }
+void editorState::dropUnchangedStep() { historyAtWork().dropUnchangedStep(); }
+void editorState::notePlay() { historyAtWork().notePlay(); }
+void editorState::noteMotion() { historyAtWork().noteMotion(); }
+void editorState::endFrameHistory() { historyAtWork().endFrame(); }
+void editorState::endStepWithinFrame() { historyAtWork().endStepWithinFrame(); }
+void editorState::handleHistoryKeys() { historyAtWork().handleKeys(); }
+bool editorState::undo() { return historyAtWork().undo(); }
+bool editorState::redo() { return historyAtWork().redo(); }
+void editorState::captureFigure(figureSnapshot& snapshot) { historyAtWork().captureFigure(snapshot); }
+void editorState::restoreFigure(const figureSnapshot& snapshot) { historyAtWork().restoreFigure(snapshot); }
 
 }  // namespace tumbla

@@ -9,7 +9,7 @@ namespace tumbla {
 
 namespace {
 
-playControls controlsOf(editorState& e) { return playControls(e, e.playback, e.undoHistory()); }
+playControls controlsOf(editorState& e) { return playControls(e, e.playback, e.historyAtWork()); }
 
 }  // namespace
 
