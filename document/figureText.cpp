@@ -45,7 +45,7 @@ void writeField(textLines& out, const Value& v, Numbered numbered) {
     if constexpr (Field::form == textForm::ballNumber || Field::form == textForm::ballReference)
         out.integerLine(numbered(v));
     else if constexpr (Field::form == textForm::integer)
-        out.integerLine(v);
+        out.integerLine(static_cast<long long>(v));  // a flag's number
     else if constexpr (Field::form == textForm::kind)
         out.line(kindName(static_cast<entityKind>(v)));
     else if constexpr (Field::form == textForm::colour)
@@ -409,7 +409,7 @@ struct figureReading {
         } else if constexpr (Field::form == textForm::ballReference) {
             v = resolve(integer());
         } else if constexpr (Field::form == textForm::integer) {
-            v = integer();
+            v = static_cast<Value>(integer());  // a flag keeps whatever number the file gives
         } else if constexpr (Field::form == textForm::worldX) {
             v = real();
             if (fromPoint) v = v + pointX;

@@ -175,7 +175,7 @@ void editorState::drawBall(ball& b) {
     io.drawImage(ballImage, b.screenX, b.screenY);
     io.setScale(1, 1);
     io.setAlpha(1.0);
-    if (mode == figureMode::draw && b.anchored == 1) drawAnchorMark(b);
+    if (mode == figureMode::draw && b.anchored == anchoring::anchored) drawAnchorMark(b);
 }
 
 // A small dark cross at the centre, so that an anchored ball and a free one
