@@ -141,7 +141,7 @@ void editorState::clearScene() {
     zoom = 1.0;
     newLinkWidth = 6.0;
     newAngleStrength = 300.0;
-    newBallAnchored = 1;
+    newBallAnchored = anchoring::anchored;
     newBallSize = 20.0;
     newBallMass = 1.0;
     currentFileName = "";

@@ -11,7 +11,9 @@
 #include <unordered_map>
 
 #include "document/ballFields.h"
+#include "document/linkFields.h"
 #include "document/numberText.h"
+#include "document/tensionFields.h"
 
 namespace tumbla {
 
@@ -31,36 +33,19 @@ void writeColour(textLines& out, const int* colour) {
     for (int i = 0; i < 3; ++i) out.integerLine(colour[i]);
 }
 
-// The fields of links and tensions, as the live figure or a snapshot holds them.
-struct linkFields {
-    int ballA, ballB;
-    double restLength, width;
-    const int* colour;
-    entityKind kind;
-};
+// Which rows of a record its text holds: a virtual link's names only its
+// balls.
+enum class rowsWritten { text, ballsOnly };
 
-struct tensionFields {
-    int ballA, centre, ballB;
-    double restAngle, strength;
-};
-
-// Links and tensions name their balls by the number the file gives them.
-template <typename Number = int (*)(const ball*)>
-linkFields fieldsOf(const link& l, Number number = numberOf) {
-    return {number(l.ballA), number(l.ballB), l.restLength, l.width, l.colour, l.kind};
-}
-
-template <typename Number = int (*)(const ball*)>
-tensionFields fieldsOf(const tension& t, Number number = numberOf) {
-    return {number(t.ballA), number(t.centre), number(t.ballB), t.restAngle, t.strength};
-}
-
-template <typename Field, typename Value>
-void writeBallField(textLines& out, int number, const Value& v) {
-    if constexpr (Field::form == textForm::ballNumber)
-        out.integerLine(number);
+// A field as the figure text writes it; numbered(v) is the number a ball
+// is written with, for the ball's own number and for the balls a link or a
+// tension names.
+template <typename Field, typename Value, typename Numbered>
+void writeField(textLines& out, const Value& v, Numbered numbered) {
+    if constexpr (Field::form == textForm::ballNumber || Field::form == textForm::ballReference)
+        out.integerLine(numbered(v));
     else if constexpr (Field::form == textForm::integer)
-        out.integerLine(v);
+        out.integerLine(static_cast<long long>(v));  // a flag's number
     else if constexpr (Field::form == textForm::kind)
         out.line(kindName(static_cast<entityKind>(v)));
     else if constexpr (Field::form == textForm::colour)
@@ -69,48 +54,54 @@ void writeBallField(textLines& out, int number, const Value& v) {
         out.realLine(v);
 }
 
-// A ball's record under the number it is written with; valueOf(field) is
-// where the ball, or its snapshot records, keep each field.
+// A record of the table under its header, then blankLines empty lines;
+// valueOf(field) is where the entity, or its snapshot records, keep each
+// field.
+template <typename Table, typename ValueOf, typename Numbered>
+void writeRecord(textLines& out, std::string_view header, ValueOf valueOf, Numbered numbered, rowsWritten rows,
+                 int blankLines) {
+    out.line(header);
+    forEachField<Table>([&](auto field) {
+        using F = decltype(field);
+        if constexpr (carries(F::use, fieldUse::text))
+            if (rows == rowsWritten::text || F::form == textForm::ballReference)
+                writeField<F>(out, valueOf(field), numbered);
+    });
+    for (int i = 0; i < blankLines; ++i) out.line("");
+}
+
+// Where a live entity keeps each field.
+template <typename Entity>
+auto fieldsOf(const Entity& e) {
+    return [entity = &e](auto field) -> const auto& { return entity->*decltype(field)::onEntity; };
+}
+
+// Where a snapshot's records keep each field.
+template <typename Fixed, typename Values>
+auto fieldsOf(const Fixed& fixed, const Values& values) {
+    return [f = &fixed, v = &values](auto field) -> const auto& { return recordField<decltype(field)>(*f, *v); };
+}
+
+// A ball's record under the number it is written with.
 template <typename ValueOf>
 void writeBall(textLines& out, std::string_view header, int number, ValueOf valueOf) {
-    out.line(header);
-    forEachBallField([&](auto field) {
-        using F = decltype(field);
-        if constexpr (carries(F::use, fieldUse::text)) writeBallField<F>(out, number, valueOf(field));
-    });
-    out.line("");
-    out.line("");
+    writeRecord<ballFieldTable>(out, header, valueOf, [number](const auto&) { return number; }, rowsWritten::text, 2);
 }
 
-void writeBall(textLines& out, std::string_view header, const ball& b, int number) {
-    writeBall(out, header, number, [&](auto field) -> const auto& { return b.*decltype(field)::onBall; });
+// Links and tensions name their balls by the number the file gives them.
+template <typename ValueOf, typename Numbered>
+void writeLink(textLines& out, std::string_view header, ValueOf valueOf, Numbered numbered) {
+    writeRecord<linkFieldTable>(out, header, valueOf, numbered, rowsWritten::text, 1);
 }
 
-void writeLink(textLines& out, std::string_view header, const linkFields& l) {
-    out.line(header);
-    out.integerLine(l.ballA);
-    out.integerLine(l.ballB);
-    out.realLine(l.restLength);
-    out.realLine(l.width);
-    writeColour(out, l.colour);
-    out.line(kindName(l.kind));
-    out.line("");
+template <typename ValueOf, typename Numbered>
+void writeTension(textLines& out, std::string_view header, ValueOf valueOf, Numbered numbered) {
+    writeRecord<tensionFieldTable>(out, header, valueOf, numbered, rowsWritten::text, 1);
 }
 
-void writeTension(textLines& out, std::string_view header, const tensionFields& t) {
-    out.line(header);
-    out.integerLine(t.ballA);
-    out.integerLine(t.centre);
-    out.integerLine(t.ballB);
-    out.realLine(t.restAngle);
-    out.realLine(t.strength);
-    out.line("");
-}
-
-void writeVirtualLink(textLines& out, std::string_view header, int ballA, int ballB) {
-    out.line(header);
-    out.integerLine(ballA);
-    out.integerLine(ballB);
+template <typename ValueOf, typename Numbered>
+void writeVirtualLink(textLines& out, std::string_view header, ValueOf valueOf, Numbered numbered) {
+    writeRecord<linkFieldTable>(out, header, valueOf, numbered, rowsWritten::ballsOnly, 0);
 }
 
 }  // namespace
@@ -120,14 +111,13 @@ void writeFigureText(textLines& out, const figure& f, figurePart part, headerSty
     const bool onScreenOnly = part == figurePart::onScreen;
     out.line("2");
     for (const ball* b : onScreenOnly ? f.activeBalls : f.allBalls)
-        writeBall(out, headers.ball, *b, b->number);
+        writeBall(out, headers.ball, b->number, fieldsOf(*b));
     for (const link* l : onScreenOnly ? f.activeLinks : f.allLinks)
-        writeLink(out, headers.link, fieldsOf(*l));
+        writeLink(out, headers.link, fieldsOf(*l), numberOf);
     for (const tension* t : onScreenOnly ? f.activeTensions : f.allTensions)
-        writeTension(out, headers.tension, fieldsOf(*t));
+        writeTension(out, headers.tension, fieldsOf(*t), numberOf);
     if (!onScreenOnly)
-        for (const link* l : f.virtualLinks)
-            writeVirtualLink(out, headers.virtualLink, numberOf(l->ballA), numberOf(l->ballB));
+        for (const link* l : f.virtualLinks) writeVirtualLink(out, headers.virtualLink, fieldsOf(*l), numberOf);
 }
 
 std::string figureTextOf(const figure& f, const std::vector<ball*>& part) {
@@ -137,26 +127,23 @@ std::string figureTextOf(const figure& f, const std::vector<ball*>& part) {
     numberIn.reserve(part.size());
     auto inPart = [&](const ball* b) { return std::binary_search(part.begin(), part.end(), b); };
     auto number = [&](const ball* b) { return numberIn.at(b); };
-    auto allIn = [&](std::initializer_list<const ball*> balls) {
-        return std::all_of(balls.begin(), balls.end(),
-                           [&](const ball* b) { return numberIn.count(b) > 0; });
-    };
+    auto numbered = [&](const ball* b) { return numberIn.count(b) > 0; };
     textInMemory out;
     out.line("2");
     for (const ball* b : f.allBalls) {
         if (!inPart(b)) continue;
         const int n = static_cast<int>(numberIn.size()) + 1;
         numberIn[b] = n;
-        writeBall(out, spacedHeaders.ball, *b, n);
+        writeBall(out, spacedHeaders.ball, n, fieldsOf(*b));
     }
     for (const link* l : f.allLinks)
-        if (allIn({l->ballA, l->ballB})) writeLink(out, spacedHeaders.link, fieldsOf(*l, number));
+        if (namesOnly<linkFieldTable>(*l, numbered)) writeLink(out, spacedHeaders.link, fieldsOf(*l), number);
     for (const tension* t : f.allTensions)
-        if (allIn({t->ballA, t->centre, t->ballB}))
-            writeTension(out, spacedHeaders.tension, fieldsOf(*t, number));
+        if (namesOnly<tensionFieldTable>(*t, numbered))
+            writeTension(out, spacedHeaders.tension, fieldsOf(*t), number);
     for (const link* l : f.virtualLinks)
-        if (allIn({l->ballA, l->ballB}))
-            writeVirtualLink(out, spacedHeaders.virtualLink, number(l->ballA), number(l->ballB));
+        if (namesOnly<linkFieldTable>(*l, numbered))
+            writeVirtualLink(out, spacedHeaders.virtualLink, fieldsOf(*l), number);
     return out.take();
 }
 
@@ -177,20 +164,16 @@ void writeSnapshotRecords(textLines& out, const figureSnapshot& s, ballNumbers n
     s.balls.forEach([&](std::uint64_t serial, const ballFixed& f, const ballValues& v) {
         const int written = numbering == ballNumbers::byPlace ? ++place : v.number;
         numberOfSerial[serial] = written;
-        writeBall(out, headers.ball, written,
-                  [&](auto field) -> const auto& { return recordField<decltype(field)>(f, v); });
+        writeBall(out, headers.ball, written, fieldsOf(f, v));
     });
     s.links.forEach([&](std::uint64_t, const linkFixed& f, const linkValues& v) {
-        writeLink(out, headers.link,
-                  {number(f.ballA), number(f.ballB), v.restLength, v.width, f.colour,
-                   static_cast<entityKind>(v.kind)});
+        writeLink(out, headers.link, fieldsOf(f, v), number);
     });
     s.tensions.forEach([&](std::uint64_t, const tensionFixed& f, const tensionValues& v) {
-        writeTension(out, headers.tension,
-                     {number(f.ballA), number(f.centre), number(f.ballB), f.restAngle, v.strength});
+        writeTension(out, headers.tension, fieldsOf(f, v), number);
     });
-    s.virtualLinks.forEach([&](std::uint64_t, const linkFixed& f, const linkValues&) {
-        writeVirtualLink(out, headers.virtualLink, number(f.ballA), number(f.ballB));
+    s.virtualLinks.forEach([&](std::uint64_t, const linkFixed& f, const linkValues& v) {
+        writeVirtualLink(out, headers.virtualLink, fieldsOf(f, v), number);
     });
 }
 
@@ -418,12 +401,15 @@ struct figureReading {
         return true;
     }
 
+    // A field as the figure text writes it, onto an entity of the table.
     template <typename Field, typename Value>
-    void readBallField(Value& v) {
+    void readField(Value& v) {
         if constexpr (Field::form == textForm::ballNumber) {
             v = offsetNumber(integer(), offset);
+        } else if constexpr (Field::form == textForm::ballReference) {
+            v = resolve(integer());
         } else if constexpr (Field::form == textForm::integer) {
-            v = integer();
+            v = static_cast<Value>(integer());  // a flag keeps whatever number the file gives
         } else if constexpr (Field::form == textForm::worldX) {
             v = real();
             if (fromPoint) v = v + pointX;
@@ -431,7 +417,11 @@ struct figureReading {
             v = real();
             if (fromPoint) v = v + pointY;
         } else if constexpr (Field::form == textForm::kind) {
-            v = ballKindFromText(in.next());
+            // A link may be of any kind; a ball of the kinds a ball has.
+            if constexpr (std::is_same_v<entityOf<Field>, link>)
+                v = linkKindFromText(in.next());
+            else
+                v = ballKindFromText(in.next());
         } else if constexpr (Field::form == textForm::colour) {
             for (int& c : v) c = integer();
         } else {
@@ -439,60 +429,51 @@ struct figureReading {
         }
     }
 
+    // The rows of a record its text holds, onto the entity.
+    template <typename Table, typename Entity>
+    void readFields(Entity& e, rowsWritten rows) {
+        forEachField<Table>([&](auto field) {
+            using F = decltype(field);
+            if constexpr (carries(F::use, fieldUse::text))
+                if (rows == rowsWritten::text || F::form == textForm::ballReference) readField<F>(e.*F::onEntity);
+        });
+    }
+
     void readBall() {
         ball* b = hooks.newBall();
         staged.balls.push_back(b);
-        forEachBallField([&](auto field) {
-            using F = decltype(field);
-            if constexpr (carries(F::use, fieldUse::text)) readBallField<F>(b->*F::onBall);
-        });
+        readFields<ballFieldTable>(*b, rowsWritten::text);
         b->prevX = b->x;
         b->prevY = b->y;
         byNumber[b->number] = b;
     }
 
-    // A link record starts with its two ends; the record is kept only when
-    // both name a ball.
-    link* linkWithEnds() {
-        link* l = hooks.newLink();
-        l->ballA = resolve(integer());
-        l->ballB = resolve(integer());
-        return l;
-    }
-
-    static void keepIfWhole(std::vector<link*>& list, link* l) {
-        if (l->ballA && l->ballB)
-            list.push_back(l);
+    // A link or a tension is kept only when every ball it names is there.
+    template <typename Table, typename Entity>
+    static void keepIfWhole(std::vector<Entity*>& list, Entity* e) {
+        if (namesOnly<Table>(*e, [](const ball* b) { return b != nullptr; }))
+            list.push_back(e);
         else
-            delete l;
+            delete e;
     }
 
     void readLink() {
-        link* l = linkWithEnds();
-        l->restLength = real();
-        l->width = real();
-        for (int& c : l->colour) c = integer();
-        l->kind = linkKindFromText(in.next());
-        keepIfWhole(staged.links, l);
+        link* l = hooks.newLink();
+        readFields<linkFieldTable>(*l, rowsWritten::text);
+        keepIfWhole<linkFieldTable>(staged.links, l);
     }
 
     void readVirtualLink() {
-        link* l = linkWithEnds();
+        link* l = hooks.newLink();
+        readFields<linkFieldTable>(*l, rowsWritten::ballsOnly);
         l->kind = entityKind::virtualLink;
-        keepIfWhole(staged.virtualLinks, l);
+        keepIfWhole<linkFieldTable>(staged.virtualLinks, l);
     }
 
     void readTension() {
         tension* t = fig.newTension();
-        t->ballA = resolve(integer());
-        t->centre = resolve(integer());
-        t->ballB = resolve(integer());
-        t->restAngle = real();
-        t->strength = real();
-        if (t->ballA && t->centre && t->ballB)
-            staged.tensions.push_back(t);
-        else
-            delete t;
+        readFields<tensionFieldTable>(*t, rowsWritten::text);
+        keepIfWhole<tensionFieldTable>(staged.tensions, t);
     }
 
     void readRecords() {

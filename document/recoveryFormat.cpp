@@ -13,7 +13,9 @@
 #include "document/ballFields.h"
 #include "document/checksum.h"
 #include "document/figureText.h"
+#include "document/linkFields.h"
 #include "document/numberText.h"
+#include "document/tensionFields.h"
 
 namespace tumbla {
 
@@ -91,13 +93,26 @@ void appendIntegers(std::string& line, std::initializer_list<long long> values) 
     for (long long v : values) line += ' ' + std::to_string(v);
 }
 
-// A word of an extras line: a space, then the value.
+// A word of an extras line: a space, then the value; a colour is a word
+// for each part.
 template <typename T>
-void appendWord(std::string& line, T v) {
-    if constexpr (std::is_floating_point_v<T>)
+void appendWord(std::string& line, const T& v) {
+    if constexpr (std::is_array_v<T>)
+        for (const auto& part : v) appendWord(line, part);
+    else if constexpr (std::is_floating_point_v<T>)
         appendReals(line, {v});
     else
         appendIntegers(line, {v});
+}
+
+// The words of an extras line: the fields the table gives the extras, in
+// its order, from the entity's records.
+template <typename Table, typename Fixed, typename Values>
+void appendExtras(std::string& line, const Fixed& fixed, const Values& values) {
+    forEachField<Table>([&](auto field) {
+        using F = decltype(field);
+        if constexpr (carries(F::use, fieldUse::extras)) appendWord(line, recordField<F>(fixed, values));
+    });
 }
 
 void writeSession(textLines& out, const sessionState& s) {
@@ -117,17 +132,13 @@ void writeExtras(textLines& out, const figureSnapshot& f) {
     out.line("balls " + std::to_string(f.balls.size()));
     f.balls.forEach([&](std::uint64_t, const ballFixed&, const ballValues& v) {
         out.text() += 'b';
-        forEachBallField([&](auto field) {
-            using F = decltype(field);
-            if constexpr (carries(F::use, fieldUse::extras)) appendWord(out.text(), v.*F::onRecord);
-        });
+        appendExtras<ballFieldTable>(out.text(), ballFixed{}, v);
         out.endLine();
     });
     out.line("virtual " + std::to_string(f.virtualLinks.size()));
     f.virtualLinks.forEach([&](std::uint64_t, const linkFixed& fixed, const linkValues& v) {
         out.text() += 'v';
-        appendReals(out.text(), {v.restLength, v.width});
-        appendIntegers(out.text(), {fixed.colour[0], fixed.colour[1], fixed.colour[2]});
+        appendExtras<linkFieldTable>(out.text(), fixed, v);
         out.endLine();
     });
 }
@@ -151,6 +162,11 @@ public:
         if (!nextLine(words) || words.substr(0, tag.size()) != tag) return false;
         words.remove_prefix(tag.size());
         return true;
+    }
+
+    template <typename T, std::size_t N>
+    bool word(T (&parts)[N]) {
+        return std::all_of(parts, parts + N, [&](T& part) { return word(part); });
     }
 
     template <typename T>
@@ -182,12 +198,13 @@ bool words(extrasParser& p, T&... values) {
     return (p.word(values) && ...) && p.lineDone();
 }
 
-// The words of a ball's extras line, into the record fields that keep them.
-bool ballExtras(extrasParser& p, ballValues& m) {
+// The words of an extras line, into the record fields that keep them.
+template <typename Table, typename Fixed, typename Values>
+bool readExtras(extrasParser& p, Fixed& fixed, Values& values) {
     bool read = true;
-    forEachBallField([&](auto field) {
+    forEachField<Table>([&](auto field) {
         using F = decltype(field);
-        if constexpr (carries(F::use, fieldUse::extras)) read = read && p.word(m.*F::onRecord);
+        if constexpr (carries(F::use, fieldUse::extras)) read = read && p.word(recordField<F>(fixed, values));
     });
     return read && p.lineDone();
 }
@@ -197,6 +214,47 @@ bool isWorldValue(double v) { return std::isfinite(v) && std::fabs(v) <= largest
 template <typename... T>
 bool worldValues(T... values) {
     return (isWorldValue(values) && ...);
+}
+
+// Whether a value is one the editor holds under the rule.
+bool holds(valueRule rule, double v) {
+    switch (rule) {
+        case valueRule::any: return true;
+        case valueRule::finite: return std::isfinite(v);
+        case valueRule::nonNegative: return std::isfinite(v) && v >= 0.0;
+        case valueRule::worldValue: return isWorldValue(v);
+        case valueRule::nonNegativeWorldValue: return isWorldValue(v) && v >= 0.0;
+        case valueRule::ballRadius: return ballRadiusRange.holds(v);
+        case valueRule::ballMass: return ballMassRange.holds(v);
+        case valueRule::angleStrength: return angleStrengthRange.holds(v);
+        case valueRule::linkWidth: return linkWidthRange.holds(v);
+    }
+    return false;
+}
+
+// Whether every field of the part (the text's or the extras') holds a
+// value its rule allows; valueOf(field) is where the field is kept.
+template <typename Table, fieldUse Part, typename ValueOf>
+bool holdsRules(ValueOf valueOf) {
+    bool sound = true;
+    forEachField<Table>([&](auto field) {
+        using F = decltype(field);
+        constexpr valueRule rule = Part == fieldUse::extras ? F::extrasRule : F::keptRule;
+        if constexpr (carries(F::use, Part) && rule != valueRule::any)
+            sound = sound && holds(rule, static_cast<double>(valueOf(field)));
+    });
+    return sound;
+}
+
+template <typename Table, typename Fixed, typename Values>
+bool soundExtras(const Fixed& fixed, const Values& values) {
+    return holdsRules<Table, fieldUse::extras>(
+        [&](auto field) -> const auto& { return recordField<decltype(field)>(fixed, values); });
+}
+
+template <typename Table, typename Entity>
+bool soundEntity(const Entity* e) {
+    return holdsRules<Table, fieldUse::text>([&](auto field) -> const auto& { return e->*decltype(field)::onEntity; });
 }
 
 // A file name the editor can hold: no control characters (a file chosen in
@@ -215,15 +273,9 @@ bool isSession(const sessionState& s, const valueRange& zoomRange) {
            s.jumpState <= highestJumpState && isFileName(s.fileName);
 }
 
-bool isMotion(const ballValues& m) {
-    return worldValues(m.vx, m.vy, m.prevX, m.prevY) && std::isfinite(m.screenX) &&
-           std::isfinite(m.screenY) && std::isfinite(m.screenRadius) && m.screenRadius >= 0.0;
-}
+bool isMotion(const ballValues& m) { return soundExtras<ballFieldTable>(ballFixed{}, m); }
 
-bool isVirtualLinkLook(const virtualLinkLook& v) {
-    return isWorldValue(v.restLength) && v.restLength >= 0.0 && std::isfinite(v.width) &&
-           v.width >= 0.0;
-}
+bool isVirtualLinkLook(const virtualLinkLook& v) { return soundExtras<linkFieldTable>(v, v); }
 
 bool parseExtras(std::string_view text, recoveryExtras& x, std::string& why,
                  const valueRange& zoomRange) {
@@ -255,14 +307,13 @@ bool parseExtras(std::string_view text, recoveryExtras& x, std::string& why,
     if (!p.tagged("tensions") || !words(p, x.tensions) || x.tensions > mostRecords) return false;
     if (!p.tagged("balls") || !words(p, count) || count > text.size() / 16) return false;
     x.balls.resize(count);
+    ballFixed noFixedFields;
     for (ballValues& m : x.balls)
-        if (!p.tagged("b") || !ballExtras(p, m)) return false;
+        if (!p.tagged("b") || !readExtras<ballFieldTable>(p, noFixedFields, m)) return false;
     if (!p.tagged("virtual") || !words(p, count) || count > mostRecords) return false;
     x.virtualLinks.resize(count);
     for (virtualLinkLook& v : x.virtualLinks)
-        if (!p.tagged("v") ||
-            !words(p, v.restLength, v.width, v.colour[0], v.colour[1], v.colour[2]))
-            return false;
+        if (!p.tagged("v") || !readExtras<linkFieldTable>(p, v, v)) return false;
     if (!p.atEnd()) return false;
     why = "it holds values the editor never writes";
     return isSession(s, zoomRange) && std::all_of(x.balls.begin(), x.balls.end(), isMotion) &&
@@ -403,15 +454,9 @@ recoveryFound readRecoveryText(placedSource& bytes, std::uint64_t size, recovery
 
 bool recoveredFigureIsSound(const figure& f, std::string& why) {
     why = "its figure holds values the editor never keeps";
-    for (const ball* b : f.allBalls)
-        if (!worldValues(b->x, b->y, b->anchorX, b->anchorY) || !ballRadiusRange.holds(b->radius) ||
-            !ballMassRange.holds(b->mass) || !angleStrengthRange.holds(b->angleStrength))
-            return false;
-    for (const link* l : f.allLinks)
-        if (!isWorldValue(l->restLength) || !linkWidthRange.holds(l->width)) return false;
-    for (const tension* t : f.allTensions)
-        if (!std::isfinite(t->restAngle) || !angleStrengthRange.holds(t->strength)) return false;
-    return true;
+    return std::all_of(f.allBalls.begin(), f.allBalls.end(), soundEntity<ballFieldTable, ball>) &&
+           std::all_of(f.allLinks.begin(), f.allLinks.end(), soundEntity<linkFieldTable, link>) &&
+           std::all_of(f.allTensions.begin(), f.allTensions.end(), soundEntity<tensionFieldTable, tension>);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "document/linkFields.h"
 #include "document/sessionState.h"
 #include "document/snapshot.h"
 #include "document/textLines.h"
@@ -23,14 +24,9 @@
 
 namespace tumbla {
 
-// The fields a figure text leaves out, in list order: of the balls, those
-// the ball field table gives the extras (document/ballFields.h), kept in
-// snapshot records.
-struct virtualLinkLook {
-    double restLength, width;
-    int colour[3];
-};
-
+// The fields a figure text leaves out, in list order: those the ball and
+// link field tables give the extras (document/ballFields.h, linkFields.h),
+// kept in snapshot records.
 struct recoveryExtras {
     sessionState session;
     std::size_t links = 0, tensions = 0;

@@ -18,6 +18,8 @@
 #include <mutex>
 
 #include "document/ballFields.h"
+#include "document/linkFields.h"
+#include "document/tensionFields.h"
 #include "physics/taskRunner.h"
 
 namespace tumbla {
@@ -68,31 +70,13 @@ std::uint64_t madeSoFar(const ball*) { return ballsMade(); }
 std::uint64_t madeSoFar(const link*) { return linksMade(); }
 std::uint64_t madeSoFar(const tension*) { return tensionsMade(); }
 
+// The snapshot's records of an entity, as its field table says.
 void fillFixed(ballFixed& r, const ball& b) { fillBallFixed(r, b); }
 void fillValues(ballValues& r, const ball& b) { fillBallValues(r, b); }
-
-void fillFixed(linkFixed& r, const link& l) {
-    r.ballA = l.ballA->serial;
-    r.ballB = l.ballB->serial;
-    std::copy(std::begin(l.colour), std::end(l.colour), r.colour);
-    r.unused = 0;
-}
-
-void fillValues(linkValues& r, const link& l) {
-    r.restLength = l.restLength;
-    r.width = l.width;
-    r.kind = static_cast<std::int32_t>(l.kind);
-    r.unused = 0;
-}
-
-void fillFixed(tensionFixed& r, const tension& t) {
-    r.ballA = t.ballA->serial;
-    r.centre = t.centre->serial;
-    r.ballB = t.ballB->serial;
-    r.restAngle = t.restAngle;
-}
-
-void fillValues(tensionValues& r, const tension& t) { r.strength = t.strength; }
+void fillFixed(linkFixed& r, const link& l) { fillFixedRecord<linkFieldTable>(r, l); }
+void fillValues(linkValues& r, const link& l) { fillValuesRecord<linkFieldTable>(r, l); }
+void fillFixed(tensionFixed& r, const tension& t) { fillFixedRecord<tensionFieldTable>(r, t); }
+void fillValues(tensionValues& r, const tension& t) { fillValuesRecord<tensionFieldTable>(r, t); }
 
 // A block shared by snapshots, its bytes counted while it lives.
 template <typename T>
@@ -346,43 +330,23 @@ struct snapshotReaders {
 
 namespace {
 
-void restoreLinks(std::vector<link*>& links, const linkRecords& records,
-                  const serialTable<ball*>& balls) {
-    links.reserve(records.size());
-    records.forEach([&](std::uint64_t serial, const linkFixed& f, const linkValues& v) {
-        ball* a = balls.find(f.ballA);
-        ball* b = balls.find(f.ballB);
-        if (!a || !b) return;
-        link* l = new link;
-        l->serial = serial;
-        l->kind = static_cast<entityKind>(v.kind);
-        l->ballA = a;
-        l->ballB = b;
-        l->restLength = v.restLength;
-        l->width = v.width;
-        std::copy(std::begin(f.colour), std::end(f.colour), l->colour);
-        links.push_back(l);
+// Links or tensions built again from their records, each naming the balls
+// restored under the serial numbers its record keeps; one that names a
+// ball not there is left out.
+template <typename Table, typename Entity, typename Fixed, typename Values>
+void restoreList(std::vector<Entity*>& list, const recordList<Fixed, Values>& records,
+                 const serialTable<ball*>& balls) {
+    list.reserve(records.size());
+    auto find = [&](std::uint64_t serial) { return balls.find(serial); };
+    records.forEach([&](std::uint64_t serial, const Fixed& f, const Values& v) {
+        ball* named[ballReferenceCount<Table>()];
+        if (!findBallsOf<Table>(f, find, named)) return;
+        Entity* e = new Entity;
+        e->serial = serial;
+        restoreFields<Table>(*e, f, v, named);
+        list.push_back(e);
     });
 }
-
-void restoreTensions(std::vector<tension*>& tensions, const tensionRecords& records, const serialTable<ball*>& balls) {
-    tensions.reserve(records.size());
-    records.forEach([&](std::uint64_t serial, const tensionFixed& f, const tensionValues& v) {
-        ball* a = balls.find(f.ballA);
-        ball* centre = balls.find(f.centre);
-        ball* b = balls.find(f.ballB);
-        if (!a || !centre || !b) return;
-        tension* t = new tension;
-        t->serial = serial;
-        t->ballA = a;
-        t->centre = centre;
-        t->ballB = b;
-        t->restAngle = f.restAngle;
-        t->strength = v.strength;
-        tensions.push_back(t);
-    });
-}
-
 
 }  // namespace
 
@@ -450,9 +414,9 @@ void restoreSnapshot(snapshotReaders& read, figure& fig, const figureSnapshot& s
         fig.allBalls.push_back(b);
         byId.add(serial, b);
     });
-    restoreLinks(fig.allLinks, s.links, byId);
-    restoreTensions(fig.allTensions, s.tensions, byId);
-    restoreLinks(fig.virtualLinks, s.virtualLinks, byId);
+    restoreList<linkFieldTable>(fig.allLinks, s.links, byId);
+    restoreList<tensionFieldTable>(fig.allTensions, s.tensions, byId);
+    restoreList<linkFieldTable>(fig.virtualLinks, s.virtualLinks, byId);
     read.balls.remember(fig.allBalls, s.balls);
     read.links.remember(fig.allLinks, s.links);
     read.tensions.remember(fig.allTensions, s.tensions);

@@ -63,7 +63,7 @@ public:
     double newBallSize = 20.0;
     double newBallMass = 1.0;
     double newAngleStrength = 300.0;
-    int newBallAnchored = 1;
+    anchoring newBallAnchored = anchoring::anchored;
     double newLinkWidth = 6.0;
 
     // A message on the status line, shown until the clock passes statusUntil,

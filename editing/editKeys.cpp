@@ -22,7 +22,7 @@ void editContext::handleEditKeys() {
     if (controlEditWanted(io, keyA)) {
         if (!fig.activeBalls.empty()) noteHeldChange(heldAnchorKeys);
         for (ball* b : fig.activeBalls) {
-            b->anchored = 1;
+            b->anchored = anchoring::anchored;
             b->anchorX = b->x;
             b->anchorY = b->y;
         }
@@ -30,7 +30,7 @@ void editContext::handleEditKeys() {
     if (controlEditWanted(io, keyR)) {
         if (!fig.activeBalls.empty()) noteHeldChange(heldReleaseKeys);
         for (ball* b : fig.activeBalls) {
-            b->anchored = 0;
+            b->anchored = anchoring::free;
             b->anchorX = b->x;
             b->anchorY = b->y;
         }

@@ -64,7 +64,7 @@ void figure::collideBallLink(ball* p, link* l, const ball* mainBall) {
     const double uy = (a->vy * dA) / length + (b->vy * dB) / length;
     double nx = (-(uy - p->vy) + m * (ux - p->vx)) / (m + 1.0 / m);
     double ny = (-1.0 / m) * nx;
-    if (p->rolls == 0) {
+    if (p->rolls == rolling::friction) {
         const point2 t = projectOntoLine(p->vx - ux, p->vy - uy, 0.0, 0.0, dx, dy);
         nx = nx - t.x * linkFriction;
         ny = ny - t.y * linkFriction;

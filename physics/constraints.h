@@ -185,7 +185,8 @@ inline double capLimitOf(double strength, figureMode mode) {
 // A tension acts only above strength 10 and unless all three balls are pinned.
 inline bool tensionActs(const tension& t) {
     return t.strength > 10.0 &&
-           !(t.ballA->anchored == 1 && t.centre->anchored == 1 && t.ballB->anchored == 1);
+           !(t.ballA->anchored == anchoring::anchored && t.centre->anchored == anchoring::anchored &&
+             t.ballB->anchored == anchoring::anchored);
 }
 
 // The corrections of a link: x and y of ballA, then of ballB.

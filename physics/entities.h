@@ -33,15 +33,24 @@ std::uint64_t& tensionsMade();
 // the mode has always had as a number.
 enum class figureMode : int { draw = 1, play = -1 };
 
+// Whether a ball is held at its anchor point, as the number files keep. A
+// file may give another number, which is kept as it is: the ball then
+// weighs as an anchored ball does but follows no anchor point.
+enum class anchoring : int { free = 0, anchored = 1 };
+
+// Whether a ball rolls along a link it touches or meets it with friction, as
+// the number files keep; any number a file gives but 0 rolls.
+enum class rolling : int { friction = 0, rolls = 1 };
+
 struct ball {
-    int rolls = 0;
+    rolling rolls = rolling::friction;
     tumbla::body* body = nullptr;
     bool active = false;  // in the active set this frame
     entityKind kind = entityKind::normal;
     double effectiveMass = 0.0;
     double angleStrength = 0.0;
     double anchorX = 0.0, anchorY = 0.0;
-    int anchored = 1;
+    anchoring anchored = anchoring::anchored;
     int tensionCount = 0;
     double screenX = 0.0, screenY = 0.0, screenRadius = 0.0;
     int bodyNumber = 0;

@@ -685,7 +685,7 @@ void relaxationSolver::state::load(const part& p) {
         shift[2 * f + 1] = b->shiftY;
         massOf[f] = massDivisor(b->effectiveMass);
         bodyOf[f] = b->body;
-        pinned[f] = b->anchored == 1;
+        pinned[f] = b->anchored == anchoring::anchored;
     }
     if (passes > 0) clearActiveShifts(p, applyCount, shift.data());
 }

@@ -22,13 +22,13 @@ void figure::updateEffectiveMasses(const ball* heldBall) {
     for (ball* b : activeBalls) {
         b->effectiveMass = b->mass;
         if (b == heldBall) b->effectiveMass = pinnedMass;
-        if (b->anchored != 0) b->effectiveMass = pinnedMass;
+        if (b->anchored != anchoring::free) b->effectiveMass = pinnedMass;
     }
 }
 
 void figure::pinAnchoredBalls() {
     for (ball* b : activeBalls) {
-        if (b->anchored != 1) continue;
+        if (b->anchored != anchoring::anchored) continue;
         b->x = b->anchorX;
         b->y = b->anchorY;
         b->prevX = b->x;
@@ -148,10 +148,10 @@ void ball::deriveVelocity(double dt) {
 
 void figure::keepMainBallAsItIs(ball& mainBall) {
     mainBall.kind = entityKind::normal;
-    mainBall.rolls = 1;
+    mainBall.rolls = rolling::rolls;
     mainBall.mass = 1.0;
     mainBall.radius = 20.0;
-    mainBall.anchored = 0;
+    mainBall.anchored = anchoring::free;
 }
 
 void figure::applyMainBallRules(const motionInput& in) {

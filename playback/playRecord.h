@@ -38,7 +38,8 @@ struct ballStepValues {
 // made of them.
 struct mainBallRules {
     entityKind kind = entityKind::normal;
-    int rolls = 0, anchored = 0;
+    rolling rolls = rolling::friction;
+    anchoring anchored = anchoring::free;
     double mass = 0.0, radius = 0.0;
 };
 

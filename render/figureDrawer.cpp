@@ -187,7 +187,7 @@ void figureDrawer::drawBall(const figureLook& look, ball& b) {
     io.drawImage(look.ballImage, c.x, c.y);
     io.setScale(1, 1);
     io.setAlpha(1.0);
-    if (e.mode == figureMode::draw && b.anchored == 1) drawAnchorMark(c);
+    if (e.mode == figureMode::draw && b.anchored == anchoring::anchored) drawAnchorMark(c);
 }
 
 // A small dark cross at the centre, so that an anchored ball and a free one

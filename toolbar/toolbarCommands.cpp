@@ -177,12 +177,12 @@ void toolbarPanel::runCommands() {
             const bool anchorPressed = t.anchorButton.heldOnSettledLabel(mouseLeft);
             if (anchorPressed) {
                 e.noteBallChange();
-                const bool release = e.picked.selectedBall->anchored == 1;
+                const bool release = e.picked.selectedBall->anchored == anchoring::anchored;
                 e.picked.forEachBall([&](ball* b) {
                     if (release) {
-                        b->anchored = 0;
+                        b->anchored = anchoring::free;
                     } else {
-                        b->anchored = 1;
+                        b->anchored = anchoring::anchored;
                         b->anchorX = b->x;
                         b->anchorY = b->y;
                     }
@@ -190,13 +190,13 @@ void toolbarPanel::runCommands() {
             }
             // Everything picked leaves the setting as no pick would, until
             // an anchor press says what new balls should be.
-            const int anchored = e.picked.selectedBall->anchored;
+            const anchoring anchored = e.picked.selectedBall->anchored;
             if (anchorPressed || e.newBallAnchored == anchored || !actsOnEverything())
                 e.newBallAnchored = anchored;
         }
         if (e.picked.selectedBall && t.rollButton.heldOnSettledLabel(mouseLeft)) {
             e.noteBallChange();
-            const int rolls = e.picked.selectedBall->rolls == 1 ? 0 : 1;
+            const rolling rolls = e.picked.selectedBall->rolls == rolling::rolls ? rolling::friction : rolling::rolls;
             e.picked.forEachBall([&](ball* b) { b->rolls = rolls; });
         }
         if (t.modeButton.heldOnSettledLabel(mouseLeft)) e.toggleMode();

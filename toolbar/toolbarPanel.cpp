@@ -114,13 +114,13 @@ void toolbarPanel::update() {
     row(resizeField, resizePlus, resizeMinus, "Resize Everything", selectY + 2 * R, 1);
     if (b)
         wide(anchorButton,
-             flagLabel(b->anchored, "Anchor Ball", "Release Ball", anchorButton.label),
+             flagLabel(static_cast<int>(b->anchored), "Anchor Ball", "Release Ball", anchorButton.label),
              selectY + 3 * R);
     if (b || l)
         wide(kindButton, std::string("Kind= ") + kindName(l ? l->kind : b->kind), selectY + 4 * R);
     if (b)
         wide(rollButton,
-             flagLabel(b->rolls, "Make Ball Roll", "Make Ball Friction", rollButton.label),
+             flagLabel(static_cast<int>(b->rolls), "Make Ball Roll", "Make Ball Friction", rollButton.label),
              selectY + 5 * R);
 
     const double valueY = 325;

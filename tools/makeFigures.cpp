@@ -35,7 +35,7 @@ ball* addMainBall(editorState& ed, double x, double y) {
     s.y = y;
     s.radius = 20.0;
     ball* b = figures::addBall(ed, s);
-    b->rolls = 1;
+    b->rolls = rolling::rolls;
     return b;
 }
 
@@ -50,7 +50,7 @@ std::vector<ball*> addGround(editorState& ed, const std::vector<std::pair<double
         s.x = x;
         s.y = y;
         s.radius = radius;
-        s.anchored = 1;
+        s.anchored = anchoring::anchored;
         s.angleStrength = 0.0;
         path.push_back(figures::addBall(ed, s));
         if (path.size() > 1) figures::addLink(ed, path[path.size() - 2], path.back(), width);
@@ -217,7 +217,7 @@ void softPile(editorState& ed) {
 void turnedGridOfSide(editorState& ed, int side) {
     ball* first = figures::addReferenceGrid(ed, side);
     first->radius = 20.0;  // what the editor makes of a main ball
-    first->rolls = 1;
+    first->rolls = rolling::rolls;
 }
 
 void turnedGrid(editorState& ed) { turnedGridOfSide(ed, figures::referenceGridSide); }

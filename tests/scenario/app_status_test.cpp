@@ -134,8 +134,8 @@ TEST_F(status, anchoredBallsCarryACrossInDrawModeOnly) {
     ball* main = placeMainBall(200, 300);  // the main ball is always free
     ball* anchored = placeAt(400, 300);
     ball* freed = placeAt(600, 300);
-    freed->anchored = 0;
-    ASSERT_EQ(anchored->anchored, 1);
+    freed->anchored = anchoring::free;
+    ASSERT_EQ(anchored->anchored, anchoring::anchored);
     frames(1);
     EXPECT_EQ(crossLinesAt(anchored->screenX, anchored->screenY), 2);
     EXPECT_EQ(crossLinesAt(freed->screenX, freed->screenY), 0);

@@ -53,7 +53,7 @@ struct clipboard : editingHarness {
         pickNothing();
         ASSERT_EQ(editor.fig.allBalls.size(), 5u);
         ASSERT_EQ(editor.fig.allTensions.size(), 1u);
-        ASSERT_EQ(editor.fig.allBalls[2]->anchored, 0);
+        ASSERT_EQ(editor.fig.allBalls[2]->anchored, anchoring::free);
     }
 
     void pickTheChain() { shiftDragFromTo(250, 300, 650, 500); }
@@ -106,8 +106,8 @@ TEST_F(clipboard, aPastedAndSavedPartIsTheCopiedOneMovedByThePasteOffsetToTheBit
     ASSERT_TRUE(editor.writeFigureFile(path, figurePart::everything, headerStyle::spaced));
     ASSERT_TRUE(reread.readFigureFile(readMode::replace, path));
     EXPECT_EQ(partFrom(reread, 5), movedBy(copied, pointerX - left, pointerY - top));
-    EXPECT_EQ(reread.fig.allBalls[6]->anchored, 0) << "anchors come as they were";
-    EXPECT_EQ(reread.fig.allBalls[5]->anchored, 1);
+    EXPECT_EQ(reread.fig.allBalls[6]->anchored, anchoring::free) << "anchors come as they were";
+    EXPECT_EQ(reread.fig.allBalls[5]->anchored, anchoring::anchored);
 }
 
 TEST_F(clipboard, aPartCopiedInOneEditorPastesInAnother) {

@@ -332,10 +332,10 @@ TEST_F(commands, conditionalButtonsDoNotActWithoutASelection) {
         up();
         frames(1);
     }
-    EXPECT_EQ(b->anchored, 1);
+    EXPECT_EQ(b->anchored, anchoring::anchored);
     EXPECT_EQ(b->kind, entityKind::normal);
-    EXPECT_EQ(b->rolls, 0);
-    EXPECT_EQ(editor.newBallAnchored, 1);
+    EXPECT_EQ(b->rolls, rolling::friction);
+    EXPECT_EQ(editor.newBallAnchored, anchoring::anchored);
     EXPECT_EQ(anchor.y, 218.0);  // still placed where it was last drawn
 }
 
@@ -345,25 +345,25 @@ TEST_F(commands, anchorReleaseAndRoll) {
     EXPECT_EQ(t.anchorButton.label, "Release Ball");
     EXPECT_EQ(t.rollButton.label, "Make Ball Roll");
     press(t.anchorButton);
-    EXPECT_EQ(b->anchored, 0);
-    EXPECT_EQ(editor.newBallAnchored, 0);
+    EXPECT_EQ(b->anchored, anchoring::free);
+    EXPECT_EQ(editor.newBallAnchored, anchoring::free);
     EXPECT_EQ(t.anchorButton.label, "Anchor Ball");
     ball* free = placeAt(200, 600);
-    EXPECT_EQ(free->anchored, 0);  // the following new balls are free
+    EXPECT_EQ(free->anchored, anchoring::free);  // the following new balls are free
     selectBall(400, 350);
     pauseBeyondADoubleClick();
     b->x += 3;  // pinned where it stands at the press
     const double pressedAt = b->x;
     press(t.anchorButton);
-    EXPECT_EQ(b->anchored, 1);
+    EXPECT_EQ(b->anchored, anchoring::anchored);
     EXPECT_EQ(b->anchorX, pressedAt);
-    EXPECT_EQ(editor.newBallAnchored, 1);
+    EXPECT_EQ(editor.newBallAnchored, anchoring::anchored);
     press(t.rollButton);
-    EXPECT_EQ(b->rolls, 1);
+    EXPECT_EQ(b->rolls, rolling::rolls);
     EXPECT_EQ(t.rollButton.label, "Make Ball Friction");
     pauseBeyondADoubleClick();
     press(t.rollButton);
-    EXPECT_EQ(b->rolls, 0);
+    EXPECT_EQ(b->rolls, rolling::friction);
 }
 
 TEST_F(commands, deleteKeysRemoveTheSelectionButNotWhileTheButtonIsDown) {
@@ -443,11 +443,11 @@ TEST_F(commands, aDoubleClickOnAButtonItsFirstClickRelabelsActsOnce) {
 
     selectBall(450, 450);
     ASSERT_EQ(editor.picked.selectedBall, c);
-    ASSERT_EQ(c->anchored, 1);
+    ASSERT_EQ(c->anchored, anchoring::anchored);
     doubleClick(t.anchorButton);
-    EXPECT_EQ(c->anchored, 0);
+    EXPECT_EQ(c->anchored, anchoring::free);
     doubleClick(t.rollButton);
-    EXPECT_EQ(c->rolls, 1);
+    EXPECT_EQ(c->rolls, rolling::rolls);
     doubleClick(t.kindButton);
     EXPECT_EQ(c->kind, entityKind::damaging);
 

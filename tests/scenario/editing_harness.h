@@ -56,7 +56,7 @@ struct editingHarness : ::testing::Test {
     ball* placeMainBall(int x, int y) {
         ball* main = placeAt(x, y);
         editor.picked.selectedBall = nullptr;
-        editor.newBallAnchored = 1;
+        editor.newBallAnchored = anchoring::anchored;
         return main;
     }
 

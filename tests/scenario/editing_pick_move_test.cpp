@@ -149,9 +149,9 @@ TEST_F(picking, theToolbarActsOnEveryPickedItem) {
     const double grown = ((20.0 * valueStep) * valueStep) * valueStep;
     for (const ball* p : {a, b}) {
         EXPECT_EQ(p->radius, grown);
-        EXPECT_EQ(p->anchored, 0);
+        EXPECT_EQ(p->anchored, anchoring::free);
         EXPECT_EQ(p->kind, entityKind::background);
-        EXPECT_EQ(p->rolls, 1);
+        EXPECT_EQ(p->rolls, rolling::rolls);
     }
     for (const tumbla::link* l : {editor.picked.selectedLink, editor.picked.moreLinks.at(0)}) {
         EXPECT_EQ(l->width, (6.0 / valueStep) / valueStep);
@@ -159,7 +159,7 @@ TEST_F(picking, theToolbarActsOnEveryPickedItem) {
     }
     const ball* untouched = at(300, 300);
     EXPECT_EQ(untouched->radius, 20.0);
-    EXPECT_EQ(untouched->anchored, 1);
+    EXPECT_EQ(untouched->anchored, anchoring::anchored);
     EXPECT_EQ(untouched->kind, entityKind::normal);
 }
 

@@ -152,7 +152,7 @@ TEST_F(selectAllTest, everythingInViewIsPickedForCopyingAndTheKindButton) {
 TEST_F(selectAllTest, aLoneItemInViewIsThePlainSelection) {
     placeAt(300, 200);
     const ball* second = placeAt(400, 300);
-    EXPECT_EQ(second->anchored, 0) << "the main ball, picked, made new balls free";
+    EXPECT_EQ(second->anchored, anchoring::free) << "the main ball, picked, made new balls free";
 
     session alone;
     alone.SetUp();
@@ -178,7 +178,7 @@ struct newMainBall : selectAllTest {
         tapKey(keyReturn);
         frames(1);
         ASSERT_EQ(perch->radius, 8.0);
-        ASSERT_EQ(perch->anchored, 1);
+        ASSERT_EQ(perch->anchored, anchoring::anchored);
         placeAt(500, 400);
     }
 };
@@ -201,7 +201,7 @@ TEST_F(newMainBall, deletingAPickThatHoldsTheMainBallNamesTheNewOneAndOneUndoBri
         frames(2);
         ASSERT_EQ(editor.fig.allBalls.size(), 1u) << c.name;
         ball* main = editor.fig.allBalls.front();
-        EXPECT_EQ(main->anchored, 0) << c.name;
+        EXPECT_EQ(main->anchored, anchoring::free) << c.name;
         EXPECT_EQ(main->radius, 20.0) << c.name;
         EXPECT_NE(editor.statusMessage.find("The ball at (-190, 300) is now the main ball"),
                   std::string::npos)
@@ -211,7 +211,7 @@ TEST_F(newMainBall, deletingAPickThatHoldsTheMainBallNamesTheNewOneAndOneUndoBri
         frames(1);
         EXPECT_EQ(saved(editor, folder), before) << c.name;
         ASSERT_EQ(editor.fig.allBalls.size(), 3u) << c.name;
-        EXPECT_EQ(editor.fig.allBalls[1]->anchored, 1) << c.name;
+        EXPECT_EQ(editor.fig.allBalls[1]->anchored, anchoring::anchored) << c.name;
         EXPECT_EQ(editor.fig.allBalls[1]->radius, 8.0) << c.name;
     }
 }

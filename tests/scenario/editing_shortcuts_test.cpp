@@ -69,7 +69,7 @@ struct shortcuts : editingHarness {
     void SetUp() override {
         editingHarness::SetUp();
         placeMainBall(250, 200);
-        editor.newBallAnchored = 0;
+        editor.newBallAnchored = anchoring::free;
         placeAt(300, 300);
         placeAt(500, 400);
         shiftDragFromTo(280, 280, 520, 420);
@@ -91,7 +91,7 @@ struct shortcuts : editingHarness {
 
     bool picksAnchored() const {
         return std::ranges::all_of(editor.picked.ballsTaken(),
-                                   [](const ball* b) { return b->anchored != 0; });
+                                   [](const ball* b) { return b->anchored != anchoring::free; });
     }
 };
 

@@ -30,7 +30,7 @@ TEST_F(tools, clickOnEmptySpacePlacesAnAnchoredBallAndSelectsIt) {
     EXPECT_EQ(b->prevX, -190.0);
     EXPECT_EQ(b->anchorX, -190.0);
     EXPECT_EQ(b->anchorY, 300.0);
-    EXPECT_EQ(b->anchored, 1);
+    EXPECT_EQ(b->anchored, anchoring::anchored);
     EXPECT_EQ(b->radius, 20.0);
     EXPECT_EQ(b->mass, 1.0);
     EXPECT_EQ(b->angleStrength, 300.0);
@@ -419,8 +419,8 @@ TEST_F(tools, nPutsTheNewBallFirstAndItBecomesTheMainBall) {
     EXPECT_EQ(editor.mainBall, n);
     EXPECT_EQ(n->radius, 20.0);
     EXPECT_EQ(n->mass, 1.0);
-    EXPECT_EQ(n->anchored, 0);
-    EXPECT_EQ(n->rolls, 1);
+    EXPECT_EQ(n->anchored, anchoring::free);
+    EXPECT_EQ(n->rolls, rolling::rolls);
     EXPECT_EQ(n->kind, entityKind::normal);
 }
 
@@ -527,15 +527,15 @@ TEST_F(tools, controlEditsReachOnlyActiveObjectsAndSpareTheMainBall) {
     keyDown('R');
     frames(1);
     keyUp('R');
-    EXPECT_EQ(a->anchored, 0);
-    EXPECT_EQ(far->anchored, 1);
+    EXPECT_EQ(a->anchored, anchoring::free);
+    EXPECT_EQ(far->anchored, anchoring::anchored);
     a->x += 5;  // the anchor is where the ball is when it is pinned again
     const double pinnedAt = a->x;
     keyDown('A');
     frames(1);
     keyUp('A');
     keyUp(keyLeftControl);
-    EXPECT_EQ(a->anchored, 1);
+    EXPECT_EQ(a->anchored, anchoring::anchored);
     EXPECT_EQ(a->anchorX, pinnedAt);
 }
 
@@ -546,7 +546,7 @@ TEST_F(tools, mainBallRulesAndArrowKeysInPlayMode) {
     frames(1);
     EXPECT_EQ(main->radius, 20.0);
     EXPECT_EQ(main->kind, entityKind::normal);
-    EXPECT_EQ(main->anchored, 0);
+    EXPECT_EQ(main->anchored, anchoring::free);
     // Draw mode: the arrows and Space do nothing.
     keyDown(keySpace);
     frames(1);

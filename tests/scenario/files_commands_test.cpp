@@ -181,7 +181,7 @@ TEST_F(fileCommands, saveObjectOnScreenWritesTheActiveSet) {
     double minX = 1e9, minY = 1e9;
     for (ball* x : editor.fig.allBalls) {
         const bool savedFree = x == editor.fig.allBalls[0];  // the main ball
-        EXPECT_EQ(x->anchored, savedFree ? 0 : 1);
+        EXPECT_EQ(x->anchored, savedFree ? anchoring::free : anchoring::anchored);
         minX = std::min(minX, x->x);
         minY = std::min(minY, x->y);
     }

@@ -31,10 +31,10 @@ struct scene {
     // The main ball as the main ball rules leave it.
     ball* mainBall(double x, double y) {
         ball* b = figures::addBall(ed, x, y, 20.0);
-        b->rolls = 1;
+        b->rolls = rolling::rolls;
         return b;
     }
-    ball* at(double x, double y, double radius = 10.0, int anchored = 0) {
+    ball* at(double x, double y, double radius = 10.0, anchoring anchored = anchoring::free) {
         return figures::addBall(ed, x, y, radius, anchored);
     }
     void start() {
@@ -137,8 +137,8 @@ TEST(physicsScenario, mainBallJumpsOnlyOnContact) {
     for (int jump : {0, 1}) {
         scene s(figureMode::play);
         ball* m = s.mainBall(0, 0);
-        ball* l = s.at(-100, 40, 5, 1);
-        ball* r = s.at(100, 40, 5, 1);
+        ball* l = s.at(-100, 40, 5, anchoring::anchored);
+        ball* r = s.at(100, 40, 5, anchoring::anchored);
         figures::addLink(s.ed, l, r, 3);
         s.start();
         if (jump) {
@@ -368,7 +368,7 @@ TEST(physicsDeterminism, committedHash) {
         ball* floorStart = nullptr;
         ball* previous = nullptr;
         for (int i = 0; i <= 40; ++i) {
-            ball* b = s.at(-600 + 30 * i, 260, 8, 1);
+            ball* b = s.at(-600 + 30 * i, 260, 8, anchoring::anchored);
             if (previous) figures::addLink(s.ed, previous, b, 4);
             if (!floorStart) floorStart = b;
             previous = b;
@@ -376,7 +376,7 @@ TEST(physicsDeterminism, committedHash) {
         figures::addVirtualLink(s.ed, s.ed.fig.allBalls[1], floorStart);
         figures::addVirtualLink(s.ed, m, m);
         s.ed.fig.allBalls[7]->mass = 3;
-        s.ed.fig.allBalls[12]->rolls = 1;
+        s.ed.fig.allBalls[12]->rolls = rolling::rolls;
         figures::finish(s.ed);
         s.ed.zoom = 0.001;
         s.ed.viewLeft = s.ed.viewTop = -1e6;

@@ -27,7 +27,7 @@ void buildPlayground(editorState& e) {
     ball* floorStart = nullptr;
     ball* previous = nullptr;
     for (int i = 0; i < 12; ++i) {
-        ball* b = figures::addBall(e, -330 + 60 * i, 520, 15, 1);
+        ball* b = figures::addBall(e, -330 + 60 * i, 520, 15, anchoring::anchored);
         if (previous) figures::addLink(e, previous, b);
         if (!floorStart) floorStart = b;
         previous = b;
@@ -224,8 +224,10 @@ TEST_F(playback, whilePausedTheMainBallStaysAsEveryFrameKeepsIt) {
     const struct {
         int key;
         entityKind kind;
-        int anchored;
-    } keys[] = {{'B', entityKind::background, 0}, {'D', entityKind::damaging, 0}, {'A', entityKind::damaging, 1}};
+        anchoring anchored;
+    } keys[] = {{'B', entityKind::background, anchoring::free},
+                {'D', entityKind::damaging, anchoring::free},
+                {'A', entityKind::damaging, anchoring::anchored}};
     tapKey(keyP);
     frames(5);
     tapKey(keyTab);
@@ -240,7 +242,7 @@ TEST_F(playback, whilePausedTheMainBallStaysAsEveryFrameKeepsIt) {
         frames(1);
         const ball& main = *editor.fig.allBalls.front();
         EXPECT_EQ(main.kind, entityKind::normal);
-        EXPECT_EQ(main.anchored, 0);
+        EXPECT_EQ(main.anchored, anchoring::free);
         EXPECT_EQ(main.radius, 20.0);
         const ball& other = *editor.fig.allBalls.back();
         EXPECT_EQ(other.kind, k.kind);
@@ -451,7 +453,7 @@ TEST(rewind, aChangeWhileRewoundReplacesWhatFollowed) {
     EXPECT_EQ(bitsOf(p.editor), changed);
     p.tap(keyComma);
     EXPECT_EQ(p.editor.playback.record.frame(), 99);
-    EXPECT_EQ(p.editor.fig.allBalls.back()->anchored, 0) << "frame 99 came before the change";
+    EXPECT_EQ(p.editor.fig.allBalls.back()->anchored, anchoring::free) << "frame 99 came before the change";
 }
 
 // The record keeps no more than its bounds allow, and what it keeps is

@@ -126,8 +126,8 @@ TEST_P(sampleFigure, opensPlaysAndSavesBack) {
     const ball* main = figure.ed.fig.allBalls.front();
     EXPECT_EQ(main->radius, 20.0);
     EXPECT_EQ(main->mass, 1.0);
-    EXPECT_EQ(main->rolls, 1);
-    EXPECT_EQ(main->anchored, 0);
+    EXPECT_EQ(main->rolls, rolling::rolls);
+    EXPECT_EQ(main->anchored, anchoring::free);
     EXPECT_EQ(main->kind, entityKind::normal);
 
     figure.viewWholeFigure();
@@ -287,10 +287,10 @@ TEST(sampleFigures, arriveWholeThroughAddObjectWhereverTheViewIs) {
                 const ball* b = figure.ed.fig.allBalls[i];
                 // The relaxation passes move an anchored ball a little after it is pinned.
                 const bool pinnedInPlace =
-                    b->anchored == 0 || std::hypot(b->anchorX - b->x, b->anchorY - b->y) < 1e-6;
+                    b->anchored == anchoring::free || std::hypot(b->anchorX - b->x, b->anchorY - b->y) < 1e-6;
                 if (b->anchored == original.ed.fig.allBalls[i]->anchored && pinnedInPlace) continue;
                 ADD_FAILURE() << where << ": ball " << i + 1 << " is at (" << b->x << ", " << b->y
-                              << "), anchored " << b->anchored << " at (" << b->anchorX << ", "
+                              << "), anchored " << static_cast<int>(b->anchored) << " at (" << b->anchorX << ", "
                               << b->anchorY << ")";
                 break;
             }

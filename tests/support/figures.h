@@ -27,7 +27,7 @@ struct ballSpec {
     double x = 0, y = 0;
     double radius = 15.0;
     double mass = 1.0;
-    int anchored = 0;
+    anchoring anchored = anchoring::free;
     double angleStrength = 300.0;
 };
 
@@ -47,7 +47,7 @@ ball* addBall(Owner& ed, const ballSpec& s) {
 }
 
 template <typename Owner>
-ball* addBall(Owner& ed, double x, double y, double radius = 15.0, int anchored = 0) {
+ball* addBall(Owner& ed, double x, double y, double radius = 15.0, anchoring anchored = anchoring::free) {
     ballSpec s;
     s.x = x;
     s.y = y;
@@ -137,7 +137,7 @@ tumbla::ball* addReferenceGrid(Owner& ed, int side = referenceGridSide) {
     g.ball.radius = 6;
     g.ball.mass = 1;
     g.ball.angleStrength = 300;
-    g.ball.anchored = 0;
+    g.ball.anchored = anchoring::free;
     tumbla::ball* first = addGrid(ed, g);
     finish(ed);
     return first;

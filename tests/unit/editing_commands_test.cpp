@@ -97,8 +97,8 @@ TEST_F(editing, mainBallRulesForceItsFieldsAndSteerItInPlayMode) {
     b->kind = entityKind::damaging;
     b->radius = 3;
     b->mass = 7;
-    b->anchored = 1;
-    b->rolls = 0;
+    b->anchored = anchoring::anchored;
+    b->rolls = rolling::friction;
     editor.mainBall = b;
     editor.mode = figureMode::draw;
     io.pressKey(keyLeft);
@@ -106,8 +106,8 @@ TEST_F(editing, mainBallRulesForceItsFieldsAndSteerItInPlayMode) {
     EXPECT_EQ(b->kind, entityKind::normal);
     EXPECT_EQ(b->radius, 20.0);
     EXPECT_EQ(b->mass, 1.0);
-    EXPECT_EQ(b->anchored, 0);
-    EXPECT_EQ(b->rolls, 1);
+    EXPECT_EQ(b->anchored, anchoring::free);
+    EXPECT_EQ(b->rolls, rolling::rolls);
     EXPECT_EQ(b->vx, 0.0);  // the arrows act only in Play mode
     editor.mode = figureMode::play;
     struct row {
@@ -168,6 +168,6 @@ TEST_F(editing, clearSceneEmptiesTheFigureAndRestoresTheDefaults) {
     EXPECT_EQ(editor.newBallSize, 20.0);
     EXPECT_EQ(editor.newLinkWidth, 6.0);
     EXPECT_EQ(editor.newAngleStrength, 300.0);
-    EXPECT_EQ(editor.newBallAnchored, 1);
+    EXPECT_EQ(editor.newBallAnchored, anchoring::anchored);
     EXPECT_EQ(editor.currentFileName, "");
 }

@@ -49,8 +49,8 @@ void buildEveryKind(editorState& e) {
         ball* b = addBall(e, 10.0 * i + odd[i % 6], -5.5 * i, 3.0 + i);
         b->kind = ballKinds[i % 3];
         b->mass = odd[(i + 1) % 6];
-        b->anchored = i % 2;
-        b->rolls = (i / 2) % 2;
+        b->anchored = static_cast<anchoring>(i % 2);
+        b->rolls = static_cast<rolling>((i / 2) % 2);
         b->anchorX = odd[(i + 2) % 6];
         b->anchorY = odd[(i + 3) % 6];
         b->angleStrength = 0.1 * i;
@@ -94,7 +94,10 @@ TEST_F(figureFile, roundTripKeepsEveryStoredFieldToTheBit) {
     const std::string first = save("a.tumbla");
     // Fields as written, to compare after the read.
     struct snapshot {
-        int number, anchored, rolls, colour[3];
+        int number;
+        anchoring anchored;
+        rolling rolls;
+        int colour[3];
         double mass, x, y, radius, anchorX, anchorY, angleStrength;
         entityKind kind;
     };
@@ -171,7 +174,7 @@ TEST_F(figureFile, truncatedRecordReadsMissingLinesAsEmpty) {
     EXPECT_EQ(b.x, 150.0);
     EXPECT_EQ(b.y, 200.0);
     EXPECT_EQ(b.radius, 0.0);
-    EXPECT_EQ(b.anchored, 0);
+    EXPECT_EQ(b.anchored, anchoring::free);
     EXPECT_EQ(b.kind, entityKind::normal);
     EXPECT_TRUE(editor.fig.allLinks.empty());
 }
@@ -290,7 +293,7 @@ TEST_F(figureFile, addingTwicePlacesBothCopiesAtTheViewCentre) {
         EXPECT_EQ(b.x, i % 2 ? 1050.0 : 1000.0);
         EXPECT_EQ(b.y, -40.0);
         EXPECT_EQ(b.prevX, b.x);
-        EXPECT_EQ(b.anchored, 1);
+        EXPECT_EQ(b.anchored, anchoring::anchored);
         EXPECT_EQ(b.anchorX, b.x);
         EXPECT_EQ(b.anchorY, b.y);
     }

@@ -26,7 +26,7 @@ struct historyParts : ::testing::Test {
         for (double d : {b.angleStrength, b.anchorX, b.anchorY, b.mass, b.vx, b.vy, b.prevX, b.prevY, b.x, b.y,
                          b.radius, b.screenX, b.screenY, b.screenRadius})
             v.push_back(std::bit_cast<std::uint64_t>(d));
-        for (int i : {b.rolls, b.anchored, b.number, static_cast<int>(b.kind), b.colour[0], b.colour[1], b.colour[2]})
+        for (int i : {static_cast<int>(b.rolls), static_cast<int>(b.anchored), b.number, static_cast<int>(b.kind), b.colour[0], b.colour[1], b.colour[2]})
             v.push_back(static_cast<std::uint64_t>(i));
         return v;
     }
@@ -54,8 +54,8 @@ TEST_F(historyParts, restoreGivesBackEveryFieldAndOrderWithoutRandomNumbers) {
         b->vx = odd[(i + 1) % 6];
         b->vy = odd[(i + 2) % 6];
         b->kind = static_cast<entityKind>(i % 3);
-        b->rolls = i % 2;
-        b->anchored = i % 3 == 0;
+        b->rolls = static_cast<rolling>(i % 2);
+        b->anchored = static_cast<anchoring>(i % 3 == 0);
         b->number = i % 7;
         b->screenX = i;
         b->screenRadius = odd[(i + 3) % 6];

@@ -57,7 +57,7 @@ ball* addWalk(figure& f, generator& g, double x, double y, int balls, double ste
         }
         ball* b = figures::addBall(f, x, y, g.uniform(2, 15));
         b->mass = g.uniform(0.5, 3);
-        b->rolls = g.below(2);
+        b->rolls = static_cast<rolling>(g.below(2));
         b->vx = g.uniform(-2, 2);
         b->vy = g.uniform(-2, 2);
         if (i > 0) figures::addLink(f, walk.back(), b, g.uniform(1, 5));

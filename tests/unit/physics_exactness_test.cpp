@@ -305,8 +305,8 @@ refWorld copyBalls(const figure& ed) {
     refWorld w;
     for (const ball* b : ed.allBalls)
         w.balls.push_back({b->x, b->y, b->vx, b->vy, b->prevX, b->prevY, b->mass, b->effectiveMass,
-                           b->anchorX, b->anchorY, b->radius, b->shiftX, b->shiftY, b->anchored,
-                           b->rolls, b->kind == entityKind::background,
+                           b->anchorX, b->anchorY, b->radius, b->shiftX, b->shiftY, static_cast<int>(b->anchored),
+                           static_cast<int>(b->rolls), b->kind == entityKind::background,
                            static_cast<int>(std::find(ed.bodies.begin(), ed.bodies.end(), b->body) -
                                             ed.bodies.begin())});
     return w;
@@ -369,8 +369,8 @@ void buildScene(figure& ed) {
     g.ball.radius = 6;
     figures::addGrid(ed, g);
     ed.allBalls[6]->mass = 2.5;
-    ed.allBalls[9]->anchored = 1;
-    ed.allBalls[14]->rolls = 1;
+    ed.allBalls[9]->anchored = anchoring::anchored;
+    ed.allBalls[14]->rolls = rolling::rolls;
     ball* t1 = figures::addBall(ed, 140, 120, 9);
     ball* t2 = figures::addBall(ed, 170, 120, 9);
     ball* t3 = figures::addBall(ed, 155, 95, 9);

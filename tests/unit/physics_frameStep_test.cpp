@@ -43,7 +43,7 @@ void build(figure& f) {
     figures::addBall(f, 0, -30, 20);
     ball* before = nullptr;
     for (int i = 0; i < 5; ++i) {
-        ball* b = figures::addBall(f, -60 + 30 * i, 40, 10, 1);
+        ball* b = figures::addBall(f, -60 + 30 * i, 40, 10, anchoring::anchored);
         if (before) figures::addLink(f, before, b);
         before = b;
     }

@@ -25,7 +25,7 @@ struct fixture {
         in.mode = figureMode::play;
         in.view = {-390, 390, -1000, 1000};  // where a main ball is put back
     }
-    ball* at(double x, double y, double radius = 15.0, int anchored = 0) {
+    ball* at(double x, double y, double radius = 15.0, anchoring anchored = anchoring::free) {
         return figures::addBall(fig, x, y, radius, anchored);
     }
     // The physics of one frame, as the editor runs it.
@@ -61,11 +61,12 @@ TEST(physicsStep, tensionsThatDoNothing) {
     struct row {
         const char* name;
         double strength;
-        int anchored;
+        anchoring anchored;
         bool acts;
     };
-    for (row r : {row{"strength 10", 10.0, 0, false}, row{"strength just above 10", 10.000001, 0, true},
-                  row{"all three anchored", 300, 1, false}}) {
+    for (row r : {row{"strength 10", 10.0, anchoring::free, false},
+                  row{"strength just above 10", 10.000001, anchoring::free, true},
+                  row{"all three anchored", 300, anchoring::anchored, false}}) {
         fixture f;
         ball* a = f.at(0, 0, 5, r.anchored);
         ball* j = f.at(30, 0, 5, r.anchored);
@@ -82,7 +83,7 @@ TEST(physicsStep, effectiveMasses) {
     fixture f;
     ball* free = f.at(0, 0);
     ball* held = f.at(50, 0);
-    ball* pinned = f.at(100, 0, 15, 1);
+    ball* pinned = f.at(100, 0, 15, anchoring::anchored);
     free->mass = held->mass = pinned->mass = 3;
     figures::finish(f.fig);
     f.fig.activateBodies(f.inView);
@@ -108,8 +109,8 @@ TEST(physicsStep, drawModeKeepsAFreeBallStill) {
 TEST(physicsStep, anchoredBallsStayOnTheirAnchors) {
     fixture f;
     f.at(-300, 0);  // main ball, out of the way
-    ball* a = f.at(0, 0, 5, 1);
-    ball* b = f.at(40, 0, 5, 1);
+    ball* a = f.at(0, 0, 5, anchoring::anchored);
+    ball* b = f.at(40, 0, 5, anchoring::anchored);
     figures::addLink(f.fig, a, b)->restLength = 30;  // pulls both during the passes
     figures::finish(f.fig);
     for (int frame = 0; frame < 5; ++frame) {
@@ -129,7 +130,7 @@ struct hubFigure : fixture {
     ball* hub = nullptr;
     hubFigure(int spokes, unsigned seed, bool randomMasses = false) {
         in.mode = figureMode::draw;
-        at(-5000, 0, 20, 1);
+        at(-5000, 0, 20, anchoring::anchored);
         figures::ballSpec h;
         h.y = 350, h.radius = 20, h.angleStrength = 0;
         hub = figures::addBall(fig, h);
@@ -224,8 +225,8 @@ TEST(physicsCollisions, ballAgainstLink) {
                   row{"beyond an end", -5, -5, false}, row{"too far", 50, -30, false},
                   row{"centre on the line", 50, 0, true}}) {
         fixture f;
-        ball* a = f.at(0, 0, 5, 1);
-        ball* b = f.at(100, 0, 5, 1);
+        ball* a = f.at(0, 0, 5, anchoring::anchored);
+        ball* b = f.at(100, 0, 5, anchoring::anchored);
         ball* p = f.at(r.px, r.py, 10);
         tumbla::link* l = figures::addLink(f.fig, a, b, 3);
         for (ball* x : {a, b, p}) x->effectiveMass = x == p ? 1 : 99;
@@ -242,10 +243,10 @@ TEST(physicsCollisions, ballAgainstLink) {
 TEST(physicsCollisions, frictionUnlessRolling) {
     for (int rolls : {0, 1}) {
         fixture f;
-        ball* a = f.at(0, 0, 5, 1);
-        ball* b = f.at(100, 0, 5, 1);
+        ball* a = f.at(0, 0, 5, anchoring::anchored);
+        ball* b = f.at(100, 0, 5, anchoring::anchored);
         ball* p = f.at(50, -12, 10);
-        p->rolls = rolls;
+        p->rolls = static_cast<rolling>(rolls);
         p->vx = 3;
         tumbla::link* l = figures::addLink(f.fig, a, b, 3);
         a->effectiveMass = b->effectiveMass = 99;

@@ -337,7 +337,7 @@ struct partlyInView : drawing {
             for (int i = 0; i < columns; ++i) {
                 ball* b = makeBall(-700 + i * 110, -600 + j * 110, radii[(i * 7 + j * 3) % 4]);
                 b->kind = kinds[(i + j) % 3];
-                b->anchored = (i + j) % 3 == 0 ? 1 : 0;
+                b->anchored = (i + j) % 3 == 0 ? anchoring::anchored : anchoring::free;
                 grid.push_back(b);
             }
         for (int j = 0; j < rows; ++j)
