@@ -20,7 +20,7 @@ void editorState::notePlay() { undoHistory().notePlay(); }
 void editorState::noteMotion() { undoHistory().noteMotion(); }
 void editorState::endFrameHistory() { undoHistory().endFrame(); }
 void editorState::endStepWithinFrame() { undoHistory().endStepWithinFrame(); }
-void editorState::handleHistoryKeys() { undoHistory().handleKeys(); }
+void editorState::handleHistoryKeys() { runKeyCommands(*this, keyStep::historyKeys); }
 bool editorState::undo() { return undoHistory().undo(); }
 bool editorState::redo() { return undoHistory().redo(); }
 void editorState::captureFigure(figureSnapshot& snapshot) { undoHistory().captureFigure(snapshot); }
