@@ -225,8 +225,8 @@ public:
     void endStepWithinFrame() override;
     void handleHistoryKeys();  // Control + Z undoes; Control + Y or Control + Shift + Z redoes
     figureHistory historyAtWork();  // the history at work on this editor's figure and file name
-    bool undo();
-    bool redo();
+    bool undo() override;
+    bool redo() override;
     void captureFigure(figureSnapshot& snapshot);
     void restoreFigure(const figureSnapshot& snapshot);
     editHistory history;

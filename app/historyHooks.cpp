@@ -20,7 +20,7 @@ void editorState::notePlay() { historyAtWork().notePlay(); }
 void editorState::noteMotion() { historyAtWork().noteMotion(); }
 void editorState::endFrameHistory() { historyAtWork().endFrame(); }
 void editorState::endStepWithinFrame() { historyAtWork().endStepWithinFrame(); }
-void editorState::handleHistoryKeys() { historyAtWork().handleKeys(); }
+void editorState::handleHistoryKeys() { runKeyCommands(*this, keyStep::historyKeys); }
 bool editorState::undo() { return historyAtWork().undo(); }
 bool editorState::redo() { return historyAtWork().redo(); }
 void editorState::captureFigure(figureSnapshot& snapshot) { historyAtWork().captureFigure(snapshot); }

@@ -114,6 +114,8 @@ public:
     // --- Editing commands (editing/commands.cpp, editKeys.cpp, selectionKeys.cpp) ---
     void handleEditKeys();       // Control + A R D N B over what is visible, P
     void handleSelectionKeys();  // Control + C X V, M, Shift + M, T, L, G
+    void anchorVisibleBalls(bool anchored);                // Control + A, Control + R
+    void giveVisibleKind(entityKind kind, heldControl control);  // Control + D, N, B
     void toggleMode();
     void clampValues();
     void deleteSelection();        // every picked ball and link
@@ -146,6 +148,9 @@ public:
     virtual void notePlay() = 0;         // entering Play mode
     virtual void
     endStepWithinFrame() = 0;  // the change so far is one step; the frame's next is another
+    // Control + Z and Control + Y: false when there was no step to take back.
+    virtual bool undo() = 0;
+    virtual bool redo() = 0;
 
     // The status line. fileNames: the names of files the message holds,
     // shortened in the middle only when the line cannot hold them whole.

@@ -34,7 +34,6 @@ public:
     void noteMotion();         // the figure moved without a step (Play, stray balls)
     void endFrame();           // the frame's step joins the undo stack
     void endStepWithinFrame();
-    void handleKeys();  // Control + Z undoes; Control + Y or Control + Shift + Z redoes
     bool undo();
     bool redo();
     void captureFigure(figureSnapshot& snapshot);

@@ -308,16 +308,6 @@ void figureHistory::endFrame() {
     h.fileNoted = false;
 }
 
-void figureHistory::handleKeys() {
-    // Asked every frame, so presses made without Control are forgotten. Each
-    // press is read with the modifiers held when it was made: Control + Z
-    // undoes, Control + Shift + Z and Control + Y (Shift or not) redo.
-    const keyPresses z = e.io.takeKeyPresses(keyZ);
-    const keyPresses y = e.io.takeKeyPresses(keyY);
-    for (int i = 0; i < z.with(heldModifiers::control); ++i) undo();
-    for (int i = 0; i < z.with(heldModifiers::controlShift) + y.withControl(); ++i) redo();
-}
-
 void figureHistory::endStepWithinFrame() {
     // A change taken as a step of its own, as each of several presses read
     // in one frame is: the next change of the frame starts a new step.

@@ -127,5 +127,23 @@ TEST_F(shortcuts, shiftMirrorsTopToBottomWhenHeldAtThePress) {
     EXPECT_NE(first->x, x) << "M pressed before Shift mirrors left to right";
 }
 
+// A Draw-mode shortcut typed in Play mode does nothing, then or after the
+// return to Draw mode: its press is not kept for later.
+TEST_F(shortcuts, drawModeShortcutsTypedInPlayAreForgotten) {
+    const bool down = true, up = false;
+    io.clipboard.clear();
+    typeBeforeAFrame({{down, keyP}, {up, keyP}});
+    ASSERT_EQ(editor.mode, figureMode::play);
+    const std::size_t before = editor.fig.allBalls.size();
+    io.clipboard = twoBalls;
+    typeBeforeAFrame({{down, keyLeftControl}, {down, keyV}, {up, keyV}, {down, keyC}, {up, keyLeftControl}});
+    EXPECT_EQ(editor.fig.allBalls.size(), before) << "no paste in Play mode";
+    EXPECT_EQ(io.clipboard, twoBalls) << "no copy in Play mode";
+    typeBeforeAFrame({{down, keyP}, {up, keyP}});
+    ASSERT_EQ(editor.mode, figureMode::draw);
+    EXPECT_EQ(editor.fig.allBalls.size(), before) << "the paste typed in Play is not done later";
+    EXPECT_EQ(io.clipboard, twoBalls);
+}
+
 }  // namespace
 }  // namespace tumbla::fixtures
