@@ -20,8 +20,8 @@ void toggleMode(editContext& e) { e.toggleMode(); }
 void toggleHelp(editContext& e) { e.showHelp = !e.showHelp; }
 void toggleFrameTime(editContext& e) { e.showFrameTime = !e.showFrameTime; }
 void toggleFullScreen(editContext& e) { e.io.setFullScreen(e.fullScreen = !e.fullScreen); }
-void anchorVisible(editContext& e) { e.anchorVisibleBalls(true); }
-void releaseVisible(editContext& e) { e.anchorVisibleBalls(false); }
+void anchorVisible(editContext& e) { e.anchorVisibleBalls(anchoring::anchored); }
+void releaseVisible(editContext& e) { e.anchorVisibleBalls(anchoring::free); }
 void makeVisibleDamaging(editContext& e) { e.giveVisibleKind(entityKind::damaging, heldDamagingKeys); }
 void makeVisibleNormal(editContext& e) { e.giveVisibleKind(entityKind::normal, heldNormalKeys); }
 void makeVisibleBackground(editContext& e) { e.giveVisibleKind(entityKind::background, heldBackgroundKeys); }

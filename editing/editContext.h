@@ -114,7 +114,7 @@ public:
     // --- Editing commands (editing/commands.cpp, editKeys.cpp, selectionKeys.cpp) ---
     void handleEditKeys();       // Control + A R D N B over what is visible, P
     void handleSelectionKeys();  // Control + C X V, M, Shift + M, T, L, G
-    void anchorVisibleBalls(bool anchored);                // Control + A, Control + R
+    void anchorVisibleBalls(anchoring how);               // Control + A, Control + R
     void giveVisibleKind(entityKind kind, heldControl control);  // Control + D, N, B
     void toggleMode();
     void clampValues();

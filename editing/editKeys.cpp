@@ -11,10 +11,10 @@ void editContext::handleEditKeys() {
     runKeyCommands(*this, keyStep::editKeys);
 }
 
-void editContext::anchorVisibleBalls(bool anchored) {
-    if (!fig.activeBalls.empty()) noteHeldChange(anchored ? heldAnchorKeys : heldReleaseKeys);
+void editContext::anchorVisibleBalls(anchoring how) {
+    if (!fig.activeBalls.empty()) noteHeldChange(how == anchoring::anchored ? heldAnchorKeys : heldReleaseKeys);
     for (ball* b : fig.activeBalls) {
-        b->anchored = anchored ? 1 : 0;
+        b->anchored = how;
         b->anchorX = b->x;
         b->anchorY = b->y;
     }
