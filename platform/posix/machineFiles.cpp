@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,11 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 namespace tumbla {
 
@@ -211,6 +217,20 @@ std::ptrdiff_t regularFileReader::read(char* into, std::size_t most) {
     }
 }
 
+bool regularFileReader::readAt(char* into, std::size_t want, std::uint64_t from, std::string& error) {
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = pread(fd, into + got, want - got, static_cast<off_t>(from + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? std::strerror(errno) : "the file became shorter while it was read";
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 std::string regularFileReader::failure() const { return failedWith != 0 ? std::strerror(failedWith) : ""; }
 
 std::size_t memoryShare() {
@@ -228,5 +248,143 @@ std::size_t memoryShare() {
     }
     return static_cast<std::size_t>(std::min<std::uint64_t>(most / 2, SIZE_MAX));
 }
+
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool pathMissing(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+bool modifiedAt(const std::string& path, std::int64_t& nanoseconds) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return false;
+    nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+    closedir(dir);
+    return names;
+}
+
+bool makeFolders(const std::string& folder, std::string& error) {
+    for (std::size_t at = 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = part + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = folder + ": not a folder";
+        return false;
+    }
+    return true;
+}
+
+bool renameFile(const std::string& from, const std::string& to, std::string& error) {
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    error = std::strerror(errno);
+    return false;
+}
+
+bool removeFile(const std::string& path, std::string& error) {
+    if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    error = std::strerror(errno);
+    return false;
+}
+
+bool moveToFreeName(const std::string& from, const std::string& to, bool& taken, std::string& error) {
+    taken = false;
+    // A hard link never replaces a file; the old name goes only once the
+    // new one stands.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return true;
+    }
+    // Where links cannot be made (some file systems), a rename that checks
+    // first.
+    if (errno == EEXIST || pathExists(to)) {
+        taken = true;
+        return false;
+    }
+    return renameFile(from, to, error);
+}
+
+fileLock::fileLock(fileLock&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+
+fileLock& fileLock::operator=(fileLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd = std::exchange(other.fd, -1);
+    }
+    return *this;
+}
+
+fileLock::outcome fileLock::create(const std::string& path, std::string& error) {
+    release();
+    const int made = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (made < 0 && errno == EEXIST) return outcome::exists;
+    if (made < 0) {
+        error = std::strerror(errno);
+        return outcome::failed;
+    }
+    if (flock(made, LOCK_EX | LOCK_NB) != 0) {
+        close(made);
+        return outcome::held;
+    }
+    fd = made;
+    return outcome::locked;
+}
+
+fileLock::outcome fileLock::lockExisting(const std::string& path) {
+    release();
+    const int opened = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (opened < 0) return errno == ENOENT ? outcome::missing : outcome::held;
+    if (flock(opened, LOCK_EX | LOCK_NB) != 0) {
+        close(opened);
+        return outcome::held;
+    }
+    fd = opened;
+    return outcome::locked;
+}
+
+void fileLock::release() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string userDatabaseHome() {
+    if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr) return user->pw_dir;
+    return "";
+}
+
+int processId() { return static_cast<int>(getpid()); }
+
+std::string localTimeStamp() {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return stamp;
+}
+
+void tellOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 }  // namespace tumbla
