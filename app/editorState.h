@@ -14,6 +14,7 @@
 #include "physics/figure.h"
 #include "platform/platform.h"
 #include "playback/playback.h"
+#include "render/figureDrawer.h"
 #include "toolbar/toolbarPanel.h"
 
 namespace tumbla {
@@ -228,14 +229,14 @@ public:
     void restoreFigure(const figureSnapshot& snapshot);
     editHistory history;
 
-    // --- Drawing (render/drawFigure.cpp) ---
+    // --- Drawing the figure (render/figureDrawer.h, wired in app/figureDrawing.cpp) ---
+    // Each draws, then the virtual links it showed take the width they were
+    // shown at (settleShownVirtualLinks), before anything reads it again.
     void drawFigure();
     void drawBall(ball& b);
-    void drawAnchorMark(const ball& b);
     void drawLink(link& l);
-    std::vector<drawItem> drawList;  // reused every frame
-    std::vector<drawItem> drawScratch;     // the sort's second buffer, reused
-    std::vector<std::size_t> drawRuns;     // the sort's runs, reused
+    figureLook currentLook() const;  // the images and the palette's rows as they are now
+    figureDrawer drawer{*this};
 
 private:
     // What the editor names, gathered for the garbage collection; reused.

@@ -14,6 +14,7 @@
 #include "editing/shiftDrag.h"
 #include "editing/toolbox.h"
 #include "editing/valueField.h"
+#include "editing/view.h"
 #include "physics/figure.h"
 #include "platform/platform.h"
 
@@ -87,6 +88,10 @@ public:
     double pointerWorldY();
     worldRect visibleWorld() const;  // the view's edges as updateView left them
     void project(ball& b) const;     // its screen circle in the current view
+    // The circle the ball's last projection left, which may be from an
+    // earlier view: a ball out of view keeps the one it last had. Drawing
+    // and the tools read it only through here.
+    screenCircle screenOf(const ball& b) const { return {b.screenX, b.screenY, b.screenRadius}; }
 
     // --- Reshaping what is picked (editing/, one file each) ---
     void copySelection();  // clipboard.cpp: the picked part as figure text

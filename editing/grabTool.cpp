@@ -19,14 +19,11 @@ void grabTool::pointer(editContext& e, toolFrame&) {
         return;
     if (!pressed) e.heldBall = nullptr;
     if (e.heldBall || !pressed) return;
-    const double px = e.io.mouseX();
-    const double py = e.io.mouseY();
+    const int mx = e.io.mouseX();
+    const int my = e.io.mouseY();
     // The last ball under the pointer wins.
-    for (ball* b : e.fig.activeBalls) {
-        const double dx = b->screenX - px;
-        const double dy = b->screenY - py;
-        if (dx * dx + dy * dy < b->screenRadius * b->screenRadius) e.heldBall = b;
-    }
+    for (ball* b : e.fig.activeBalls)
+        if (underPointer(e.screenOf(*b), mx, my)) e.heldBall = b;
 }
 
 }  // namespace tumbla

@@ -16,7 +16,7 @@ void hoverTool::look(editContext& e, const toolFrame& frame) {
     if (inDrawArea)
         for (ball* b : e.fig.activeBalls) {
             e.project(*b);
-            if (underPointer(*b, mx, my)) e.picked.hoverBall = b;
+            if (underPointer(e.screenOf(*b), mx, my)) e.picked.hoverBall = b;
         }
     // Balls come before links, and no link is hovered while a drag runs.
     e.picked.hoverLink = nullptr;

@@ -43,7 +43,7 @@ void linkTool::pointer(editContext& e, toolFrame& frame) {
     if (primaryPress && mx < e.drawAreaWidth && !dragging && !shiftDragging)
         for (ball* b : e.fig.activeBalls) {
             e.project(*b);
-            if (!underPointer(*b, mx, my)) continue;
+            if (!underPointer(e.screenOf(*b), mx, my)) continue;
             ends[0] = b;
             e.picked.pickOnly(b);
             dragging = true;
@@ -63,7 +63,7 @@ void linkTool::pointer(editContext& e, toolFrame& frame) {
         for (std::size_t i = 0; i < e.fig.allBalls.size(); ++i) {
             ball* end = e.fig.allBalls[i];
             // A ball placed on the grid by this release may lie off the pointer.
-            if (!underPointer(*end, mx, my) && end != frame.placed) continue;
+            if (!underPointer(e.screenOf(*end), mx, my) && end != frame.placed) continue;
             ends[1] = end;
             if (end == start || joinedByLink(e.fig.allLinks, start, end)) continue;
             // A start ball deleted during the drag is no longer in the figure;

@@ -14,11 +14,16 @@ inline double worldToScreenY(double worldY, double centreY, double zoom, double 
     return areaHeight / 2 + (worldY - centreY) * zoom;
 }
 
+// A ball's circle on the screen, as the last projection of it left it.
+struct screenCircle {
+    double x = 0.0, y = 0.0, radius = 0.0;
+};
+
 // Strict hit test of a window pixel against a ball's last projected circle.
-inline bool underPointer(const ball& b, int mouseX, int mouseY) {
-    const double dx = mouseX - b.screenX;
-    const double dy = mouseY - b.screenY;
-    return dx * dx + dy * dy < b.screenRadius * b.screenRadius;
+inline bool underPointer(const screenCircle& c, int mouseX, int mouseY) {
+    const double dx = mouseX - c.x;
+    const double dy = mouseY - c.y;
+    return dx * dx + dy * dy < c.radius * c.radius;
 }
 
 constexpr double zoomLowest = 0.009999999776482582;  // single-precision 0.01

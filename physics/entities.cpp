@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The entity operations of the figure itself: the link hit test and the
-// drawing order.
+// width a virtual link keeps once shown.
 #include <cmath>
 
 #include "physics/entities.h"
@@ -17,11 +17,9 @@ bool link::containsPoint(double px, double py) const {
     return insideBand(px, py, ballA->x, ballA->y, ballB->x, ballB->y) && distance < width;
 }
 
-void drawItem::setKey() {
-    if (ball) sortKey = ball->radius;
-    if (link) sortKey = link->width;
+void settleShownVirtualLinks(std::span<link* const> shown) {
+    for (link* l : shown)
+        if (l->kind == entityKind::virtualLink && l->ballA && l->ballB) l->width = virtualLinkWidth;
 }
-
-int drawItem::compare(const drawItem& other) const { return sortKey <= other.sortKey ? -1 : 1; }
 
 }  // namespace tumbla

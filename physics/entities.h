@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,16 @@ struct link {
     bool containsPoint(double px, double py) const;
 };
 
+// A virtual link is shown this wide, whatever width it was made with, and
+// keeps that width once it has been shown: its collisions and the pointer's
+// hit test use it from then on.
+constexpr double virtualLinkWidth = 7.0;
+
+// The virtual links among these have just been shown: they take the width
+// they were shown at. A link without both ends is never shown and keeps its
+// own.
+void settleShownVirtualLinks(std::span<link* const> shown);
+
 struct tension {
     ball* ballA = nullptr;
     ball* centre = nullptr;
@@ -126,15 +137,6 @@ struct cluster {
     std::vector<body*> bodies;
     int number = 0;
     double maxX = 0.0, minX = 0.0, maxY = 0.0, minY = 0.0;
-};
-
-struct drawItem {
-    tumbla::ball* ball = nullptr;
-    tumbla::link* link = nullptr;
-    double sortKey = 0.0;
-
-    void setKey();
-    int compare(const drawItem& other) const;
 };
 
 }  // namespace tumbla

@@ -111,10 +111,10 @@ TEST_F(drawing, orderMatchesAStableSortOfManyItems) {
                      [](const drawItem& a, const drawItem& b) { return a.sortKey < b.sortKey; });
     for (int frame = 0; frame < 2; ++frame) {
         editor.drawFigure();
-        ASSERT_EQ(editor.drawList.size(), expected.size() + 1);  // and the main ball slot
+        ASSERT_EQ(editor.drawer.items().size(), expected.size() + 1);  // and the main ball slot
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(editor.drawList[i].ball, expected[i].ball) << i;
-            EXPECT_EQ(editor.drawList[i].link, expected[i].link) << i;
+            EXPECT_EQ(editor.drawer.items()[i].ball, expected[i].ball) << i;
+            EXPECT_EQ(editor.drawer.items()[i].link, expected[i].link) << i;
         }
     }
 }
@@ -210,6 +210,35 @@ TEST_F(drawing, linkColours) {
     io.calls.clear();
     editor.drawLink(*stop);
     EXPECT_EQ(images()[0].red, 45);
+}
+
+// The drawer writes nothing into the figure: a virtual link is shown at its
+// own width, and takes that width when the editor settles what it showed,
+// in the window or left out of it; one not shown keeps the width it has.
+TEST_F(drawing, virtualLinksTakeTheShownWidthFromTheEditorNotFromTheDrawer) {
+    ball* a = makeBall(100, 100, 5);
+    ball* b = makeBall(300, 100, 5);
+    ball* far = makeBall(5000, 100, 5);
+    ball* farther = makeBall(6000, 100, 5);
+    link* seen = makeLink(a, b, 3.0, entityKind::virtualLink);
+    link* leftOut = makeLink(far, farther, 3.0, entityKind::virtualLink);
+    link* notActive = makeLink(a, far, 3.0, entityKind::virtualLink);
+    editor.fig.activeLinks.push_back(seen);
+    editor.fig.activeLinks.push_back(leftOut);
+
+    io.calls.clear();
+    editor.drawer.drawFigure(editor.currentLook());
+    for (const link* l : {seen, leftOut, notActive}) EXPECT_EQ(l->width, 3.0);
+    const std::vector<drawCall> drawn = images();
+    EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(),
+                            [](const drawCall& c) { return c.scaleY == widthScale * 3.5 * 1.0; }),
+              1)
+        << "the link in the window, drawn at the shown width";
+
+    editor.drawFigure();
+    EXPECT_EQ(seen->width, 7.0);
+    EXPECT_EQ(leftOut->width, 7.0);
+    EXPECT_EQ(notActive->width, 3.0);
 }
 
 TEST_F(drawing, linkAngleFoldScaleAndMidpoint) {

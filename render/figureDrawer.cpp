@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Drawing the figure: active balls and links in size order, the main ball
 // on top, colours by kind, selection, hover and the animated palette.
+#include "render/figureDrawer.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "app/editorState.h"
 #include "editing/view.h"
 #include "physics/geometry.h"
 
@@ -16,12 +17,11 @@ constexpr double ballImageScale = 0.006756756920367479;   // single-precision 1/
 constexpr double linkLengthScale = 0.0024999999441206455;  // single-precision 0.0025
 constexpr double linkWidthScale = 0.019999999552965164;    // single-precision 0.02
 constexpr double translucent = 0.5;
-constexpr double virtualLinkWidth = 7.0;
 constexpr double angleFold = 45.0;
 constexpr double anchorMarkArm = 5.0;      // pixels from the centre
 constexpr double anchorMarkSmallest = 2.0;  // shorter arms would not read as a cross
 
-void setPaletteColour(platform& io, const int (&row)[3]) { io.setColour(row[0], row[1], row[2]); }
+void setPaletteColour(platform& io, const int* row) { io.setColour(row[0], row[1], row[2]); }
 
 // The hovered item's yellow, and the colour of a picked group: a green that
 // reads well on black and is neither a kind's colour, the virtual links'
@@ -106,11 +106,22 @@ void touchEnds(const link* l) {
 
 }  // namespace
 
-void editorState::drawFigure() {
+void drawItem::setKey() {
+    if (ball) sortKey = ball->radius;
+    if (link) sortKey = link->width;
+}
+
+int drawItem::compare(const drawItem& other) const { return sortKey <= other.sortKey ? -1 : 1; }
+
+void figureDrawer::drawFigure(const figureLook& look) {
+    platform& io = e.io;
+    const figure& fig = e.fig;
+    ball* const mainBall = e.mainBall;
+    const double zoom = e.zoom;
     // The window as the platform shows it, or the display the editor laid
     // out when that is larger: never smaller than what is seen.
-    const double width = std::max(io.windowWidth(), displayWidth);
-    const double height = std::max(io.windowHeight(), displayHeight);
+    const double width = std::max(io.windowWidth(), e.displayWidth);
+    const double height = std::max(io.windowHeight(), e.displayHeight);
     drawList.clear();
     // Every active ball is projected, seen or not: the pointer's hit tests
     // read the screen circles. Off-screen items leave the list before the
@@ -120,9 +131,10 @@ void editorState::drawFigure() {
         ball* b = balls[i];
         if (i + prefetchAhead < balls.size()) touchSoon(balls[i + prefetchAhead]);
         if (b == mainBall) continue;
-        project(*b);
-        const double reach = ballReach * std::fabs(b->screenRadius) + cullMargin;
-        if (!outsideWindow(b->screenX, b->screenY, b->screenX, b->screenY, reach, width, height))
+        e.project(*b);
+        const screenCircle c = e.screenOf(*b);
+        const double reach = ballReach * std::fabs(c.radius) + cullMargin;
+        if (!outsideWindow(c.x, c.y, c.x, c.y, reach, width, height))
             drawList.push_back(drawItem{b, nullptr, b->radius});
     }
     const std::vector<link*>& links = fig.activeLinks;
@@ -133,16 +145,14 @@ void editorState::drawFigure() {
         if (!l->ballA || !l->ballB) continue;  // drawLink draws nothing for it
         // The bar lies along its ends and reaches half its drawn width
         // beyond them, whatever its angle.
-        const double ax = worldToScreenX(l->ballA->x, viewCentreX, zoom, drawAreaWidth);
-        const double ay = worldToScreenY(l->ballA->y, viewCentreY, zoom, displayHeight);
-        const double bx = worldToScreenX(l->ballB->x, viewCentreX, zoom, drawAreaWidth);
-        const double by = worldToScreenY(l->ballB->y, viewCentreY, zoom, displayHeight);
+        const double ax = worldToScreenX(l->ballA->x, e.viewCentreX, zoom, e.drawAreaWidth);
+        const double ay = worldToScreenY(l->ballA->y, e.viewCentreY, zoom, e.displayHeight);
+        const double bx = worldToScreenX(l->ballB->x, e.viewCentreX, zoom, e.drawAreaWidth);
+        const double by = worldToScreenY(l->ballB->y, e.viewCentreY, zoom, e.displayHeight);
         const double drawnWidth = l->kind == entityKind::virtualLink ? virtualLinkWidth : l->width;
         const double reach = std::fabs(drawnWidth * zoom) / 2 + cullMargin;
         if (!outsideWindow(ax, ay, bx, by, reach, width, height))
             drawList.push_back(drawItem{nullptr, l, l->width});
-        else if (l->kind == entityKind::virtualLink)
-            l->width = virtualLinkWidth;  // as drawLink would have left it
     }
     sortDrawList(drawList, drawScratch, drawRuns);
     // The main ball comes last, drawn wherever it is, active or not.
@@ -157,55 +167,62 @@ void editorState::drawFigure() {
             touchEnds(drawList[i + prefetchAhead].link);
         const drawItem& item = drawList[i];
         if (item.ball)
-            drawBall(*item.ball);
+            drawBall(look, *item.ball);
         else if (item.link)
-            drawLink(*item.link);
+            drawLink(look, *item.link);
     }
 }
 
-void editorState::drawBall(ball& b) {
-    project(b);
+void figureDrawer::drawBall(const figureLook& look, ball& b) {
+    platform& io = e.io;
+    e.project(b);
+    const screenCircle c = e.screenOf(b);
     // Later rules override earlier ones.
     io.setColour(255, 255, 255);
     if (b.kind == entityKind::damaging) io.setColour(255, 0, 0);
     if (b.kind == entityKind::background) io.setAlpha(translucent);
-    if (&b == mainBall) setPaletteColour(io, paletteColours[0]);
-    setPickColour(io, picked.lookOf(&b));
-    io.setScale(ballImageScale * b.screenRadius, ballImageScale * b.screenRadius);
-    io.drawImage(ballImage, b.screenX, b.screenY);
+    if (&b == e.mainBall) setPaletteColour(io, look.mainBallColour);
+    setPickColour(io, e.picked.lookOf(&b));
+    io.setScale(ballImageScale * c.radius, ballImageScale * c.radius);
+    io.drawImage(look.ballImage, c.x, c.y);
     io.setScale(1, 1);
     io.setAlpha(1.0);
-    if (mode == figureMode::draw && b.anchored == 1) drawAnchorMark(b);
+    if (e.mode == figureMode::draw && b.anchored == 1) drawAnchorMark(c);
 }
 
 // A small dark cross at the centre, so that an anchored ball and a free one
 // no longer look alike while the figure is built.
-void editorState::drawAnchorMark(const ball& b) {
-    const double arm = std::min(b.screenRadius / 2, anchorMarkArm);
+void figureDrawer::drawAnchorMark(const screenCircle& c) {
+    platform& io = e.io;
+    const double arm = std::min(c.radius / 2, anchorMarkArm);
     if (arm < anchorMarkSmallest) return;
     io.setColour(0, 0, 0);
-    io.drawLine(b.screenX - arm, b.screenY, b.screenX + arm, b.screenY);
-    io.drawLine(b.screenX, b.screenY - arm, b.screenX, b.screenY + arm);
+    io.drawLine(c.x - arm, c.y, c.x + arm, c.y);
+    io.drawLine(c.x, c.y - arm, c.x, c.y + arm);
 }
 
-void editorState::drawLink(link& l) {
+void figureDrawer::drawLink(const figureLook& look, const link& l) {
     if (!l.ballA || !l.ballB) return;
+    platform& io = e.io;
+    // A virtual link is shown at its own width, whatever it was made with.
+    double drawnWidth = l.width;
     io.setColour(255, 255, 255);
     if (l.kind == entityKind::damaging) io.setColour(255, 0, 0);
     if (l.kind == entityKind::background) io.setAlpha(translucent);
-    if (l.kind == entityKind::stop) setPaletteColour(io, paletteColours[1]);
+    if (l.kind == entityKind::stop) setPaletteColour(io, look.stopLinkColour);
     if (l.kind == entityKind::virtualLink) {
         io.setColour(0, 255, 255);
         io.setAlpha(translucent);
-        l.width = virtualLinkWidth;  // kept: the pointer's hit test uses it from now on
+        drawnWidth = virtualLinkWidth;
     }
-    setPickColour(io, picked.lookOf(&l));
+    setPickColour(io, e.picked.lookOf(&l));
 
-    const double height = displayHeight;
-    const double ax = worldToScreenX(l.ballA->x, viewCentreX, zoom, drawAreaWidth);
-    const double ay = worldToScreenY(l.ballA->y, viewCentreY, zoom, height);
-    const double bx = worldToScreenX(l.ballB->x, viewCentreX, zoom, drawAreaWidth);
-    const double by = worldToScreenY(l.ballB->y, viewCentreY, zoom, height);
+    const double zoom = e.zoom;
+    const double height = e.displayHeight;
+    const double ax = worldToScreenX(l.ballA->x, e.viewCentreX, zoom, e.drawAreaWidth);
+    const double ay = worldToScreenY(l.ballA->y, e.viewCentreY, zoom, height);
+    const double bx = worldToScreenX(l.ballB->x, e.viewCentreX, zoom, e.drawAreaWidth);
+    const double by = worldToScreenY(l.ballB->y, e.viewCentreY, zoom, height);
     double dx = bx - ax;
     const double dy = by - ay;
     const double length = std::sqrt(dx * dx + dy * dy);
@@ -215,8 +232,8 @@ void editorState::drawLink(link& l) {
     double angle = std::atan(dy / dx) * degreesPerRadian;
     if (angle > angleFold) angle = angle - 180;
     io.setRotation(angle);
-    io.setScale(linkLengthScale * length, linkWidthScale * (l.width / 2) * zoom);
-    io.drawImage(linkImage, (ax + bx) / 2, (ay + by) / 2);
+    io.setScale(linkLengthScale * length, linkWidthScale * (drawnWidth / 2) * zoom);
+    io.drawImage(look.linkImage, (ax + bx) / 2, (ay + by) / 2);
     io.setScale(1, 1);
     io.setRotation(0);
     io.setAlpha(1.0);
