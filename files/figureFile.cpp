@@ -7,20 +7,13 @@
 // temporary file next to the target, flushes it to the disk and renames it
 // over the target, so the old file stays whole until the new one is
 // complete.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "files/fileContext.h"
 #include "files/safeFileWriter.h"
+#include "platform/machineFiles.h"
 
 namespace tumbla {
 
@@ -52,31 +45,15 @@ bool writeSnapshotFile(const figureSnapshot& s, const std::string& path) {
 
 namespace {
 
-// A regular file's bytes, read until its end or a failed read.
+// A regular file's bytes, for the figure text's reader.
 class fileSource final : public byteSource {
 public:
-    explicit fileSource(int fd) : fd(fd) {
-        struct stat st;
-        if (fstat(fd, &st) == 0 && st.st_size > 0) bytes = static_cast<std::uint64_t>(st.st_size);
-    }
-
-    std::ptrdiff_t read(char* into, std::size_t most) override {
-        for (;;) {
-            const ssize_t n = ::read(fd, into, most);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) failedWith = errno;
-            return n < 0 ? -1 : n;
-        }
-    }
-    std::uint64_t size() const override { return bytes; }
-
-    // The errno of the read that failed; 0 when none did.
-    int error() const { return failedWith; }
+    explicit fileSource(regularFileReader& file) : file(file) {}
+    std::ptrdiff_t read(char* into, std::size_t most) override { return file.read(into, most); }
+    std::uint64_t size() const override { return file.size(); }
 
 private:
-    int fd;
-    std::uint64_t bytes = 0;
-    int failedWith = 0;
+    regularFileReader& file;
 };
 
 // The editor's new entities (their construction defaults drawn in record
@@ -93,46 +70,6 @@ private:
     const std::string& path;
     int startedAt;
 };
-
-// Opens a regular file for reading; -1, and why, for anything else. Not
-// blocking on the open keeps a named pipe from stalling the editor; devices
-// and pipes are refused since they can stream without end.
-int openRegularFile(const std::string& path, std::string& problem) {
-    if (path.empty()) {
-        problem = "no file was chosen";
-        return -1;
-    }
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        problem = std::strerror(errno);
-        return -1;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        problem = "not a regular file";
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-// Half of the machine's memory, or of the process's own limit where one is set.
-std::size_t memoryShare() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    // Counted in 64 bits: a 32-bit build's size_t holds neither a large
-    // machine's memory nor the fallback.
-    std::uint64_t most = pages > 0 && pageSize > 0
-                             ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
-                             : std::uint64_t{1} << 32;
-    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-        struct rlimit limit;
-        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            most = std::min<std::uint64_t>(most, limit.rlim_cur);
-    }
-    return static_cast<std::size_t>(std::min<std::uint64_t>(most / 2, SIZE_MAX));
-}
 
 constexpr int progressAfterMillisecs = 500;
 
@@ -237,9 +174,9 @@ bool fileContext::readChosenFile(readMode how, const std::string& chosen, std::s
     const bool replace = how == readMode::replace;
     bool read = false;
     std::string why;  // when nothing is read
-    int fd = openRegularFile(chosen, why);
-    if (fd >= 0) {
-        fileSource bytes(fd);
+    regularFileReader file;
+    if (file.open(chosen, why)) {
+        fileSource bytes(file);
         figureReadOptions how;
         if (!replace) {
             how.named = namedBalls::byNumber;
@@ -267,16 +204,15 @@ bool fileContext::readChosenFile(readMode how, const std::string& chosen, std::s
                 }
                 break;
             case readOutcome::notAFigure:
-                why = bytes.error() != 0 ? std::strerror(bytes.error()) : "not a figure file";
+                why = !file.failure().empty() ? file.failure() : "not a figure file";
                 break;
             case readOutcome::readFailed:
-                why = std::string("reading failed: ") + std::strerror(bytes.error());
+                why = "reading failed: " + file.failure();
                 break;
             case readOutcome::cancelled: escapeAnswered = true; break;
             case readOutcome::tooLarge:
             case readOutcome::outOfMemory: break;
         }
-        close(fd);
     }
 
     fig.regroup();

@@ -1,20 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "files/recoveryFile.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string_view>
 #include <utility>
 
@@ -33,23 +22,13 @@ constexpr std::string_view lockExtension = ".lock";
 // A regular file read at any place.
 class fileAtPlaces final : public placedSource {
 public:
-    explicit fileAtPlaces(int fd) : fd(fd) {}
+    explicit fileAtPlaces(regularFileReader& file) : file(file) {}
     bool readAt(char* into, std::size_t want, std::uint64_t from, std::string& error) override {
-        std::size_t got = 0;
-        while (got < want) {
-            const ssize_t n = pread(fd, into + got, want - got, static_cast<off_t>(from + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                error = n < 0 ? std::strerror(errno) : "the file became shorter while it was read";
-                return false;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        return true;
+        return file.readAt(into, want, from, error);
     }
 
 private:
-    int fd;
+    regularFileReader& file;
 };
 
 }  // namespace
@@ -71,75 +50,35 @@ bool writeRecoveryFile(const figureSnapshot& figure, const sessionState& session
 
 recoveryFound readRecoveryExtras(const std::string& path, recoveryExtras& extras, std::string& error,
                                  const recoveryReading& how) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return recoveryFound::none;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return recoveryFound::damaged;
-    }
-    recoveryFound found = recoveryFound::damaged;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a regular file";
-    } else {
-        fileAtPlaces bytes(fd);
-        found = readRecoveryText(bytes, static_cast<std::uint64_t>(st.st_size), extras, error, how,
-                                 {zoomLowest, zoomHighest});
-    }
-    close(fd);
-    return found;
+    if (pathMissing(path)) return recoveryFound::none;
+    regularFileReader file;
+    if (!file.open(path, error)) return recoveryFound::damaged;
+    fileAtPlaces bytes(file);
+    return readRecoveryText(bytes, file.size(), extras, error, how, {zoomLowest, zoomHighest});
 }
 
 int autosavePeriodMillisecs() {
     constexpr int standard = 30000;
-    const char* text = std::getenv("TUMBLA_AUTOSAVE_SECONDS");
-    if (text == nullptr) return standard;
+    const std::string text = environmentValue("TUMBLA_AUTOSAVE_SECONDS");
+    if (text.empty()) return standard;
     double seconds = 0.0;
-    auto r = realFromChars(text, text + std::strlen(text), seconds);
-    if (r.ec != std::errc{} || *r.ptr != '\0' || !(seconds > 0.0) || seconds > 86400.0) return standard;
+    auto r = realFromChars(text.data(), text.data() + text.size(), seconds);
+    if (r.ec != std::errc{} || r.ptr != text.data() + text.size() || !(seconds > 0.0) || seconds > 86400.0)
+        return standard;
     return static_cast<int>(seconds * 1000.0);
 }
 
 std::string defaultRecoveryFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
+    const std::string state = environmentValue("XDG_STATE_HOME");
     // The base directory specification: a relative path is to be ignored.
-    if (state != nullptr && state[0] == '/') return std::string(state) + "/tumbla";
-    const char* home = std::getenv("HOME");
-    std::string homeFolder = home != nullptr ? home : "";
-    if (homeFolder.empty()) {
-        if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr) homeFolder = user->pw_dir;
-    }
+    if (state.starts_with('/')) return state + "/tumbla";
+    std::string homeFolder = environmentValue("HOME");
+    if (homeFolder.empty()) homeFolder = userDatabaseHome();
     if (homeFolder.empty()) return "";
     return homeFolder + "/.local/state/tumbla";
 }
 
-bool makeFolders(const std::string& folder, std::string& error) {
-    for (std::size_t at = 1; at <= folder.size(); ++at) {
-        if (at != folder.size() && folder[at] != '/') continue;
-        const std::string part = folder.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = part + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = folder + ": not a folder";
-        return false;
-    }
-    return true;
-}
-
 namespace {
-
-std::string timeStamp() {
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return stamp;
-}
 
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -160,26 +99,10 @@ std::string lockPathOf(const std::string& recoveryPath) {
     return recoveryPath.substr(0, recoveryPath.size() - figureFileExtension.size()) + std::string(lockExtension);
 }
 
-// The lock of a recovery file, taken without waiting: the descriptor, -1
-// when a running editor holds it, -2 when there is no lock file.
-int tryLock(const std::string& lockPath) {
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return errno == ENOENT ? -2 : -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-std::int64_t modifiedNs(const struct stat& st) {
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
 }  // namespace
 
 std::string setAside(const std::string& path, const std::string& why, std::string& error) {
-    const std::string stamp = timeStamp();
+    const std::string stamp = localTimeStamp();
     const std::string extension(figureFileExtension);
     const std::string stem = folderOf(path) + "/" + std::string(recoveryStem);
     for (int n = 1; n < 1000; ++n) {
@@ -189,19 +112,9 @@ std::string setAside(const std::string& path, const std::string& why, std::strin
             aside += std::to_string(n);
         }
         aside += extension;
-        // A hard link never replaces a file; the old name goes only
-        // once the new one stands.
-        if (::link(path.c_str(), aside.c_str()) == 0) {
-            unlink(path.c_str());
-            return aside;
-        }
-        if (errno == EEXIST) continue;
-        // Where links cannot be made (some file systems), a rename that
-        // checks first.
-        struct stat st;
-        if (lstat(aside.c_str(), &st) == 0) continue;
-        if (rename(path.c_str(), aside.c_str()) == 0) return aside;
-        error = std::strerror(errno);
+        bool taken = false;
+        if (moveToFreeName(path, aside, taken, error)) return aside;
+        if (taken) continue;
         return "";
     }
     error = "no free name beside it";
@@ -212,27 +125,26 @@ bool recoveryClaim::take(const std::string& folder, std::string& error) {
     finish();
     static int taken = 0;  // editors of one process (the tests) take names in turn
     const std::string stem =
-        folder + "/" + std::string(recoveryStem) + "-" + std::to_string(getpid()) + "-" + timeStamp();
+        folder + "/" + std::string(recoveryStem) + "-" + std::to_string(processId()) + "-" + localTimeStamp();
     for (int n = 1; n < 1000; ++n) {
         const std::string name = stem + "-" + std::to_string(++taken);
         const std::string lock = name + std::string(lockExtension);
         const std::string recovery = name + std::string(figureFileExtension);
-        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) {
+        std::string why;
+        const fileLock::outcome made = ownLock.create(lock, why);
+        if (made == fileLock::outcome::exists) continue;
+        if (made == fileLock::outcome::failed) {
             // Writes still try this name, and say why they fail.
-            error = lock + ": " + std::strerror(errno);
+            error = lock + ": " + why;
             ownRecovery = recovery;
             return false;
         }
-        struct stat st;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || lstat(recovery.c_str(), &st) == 0) {
+        if (made != fileLock::outcome::locked || pathExists(recovery)) {
             // Someone else's after all: leave it to them.
-            close(fd);
-            unlink(lock.c_str());
+            ownLock.release();
+            removeFile(lock, why);
             continue;
         }
-        lockFd = fd;
         lockPath = lock;
         ownRecovery = recovery;
         return true;
@@ -242,18 +154,16 @@ bool recoveryClaim::take(const std::string& folder, std::string& error) {
 }
 
 void recoveryClaim::finish() {
-    if (lockFd < 0) return;
-    unlink(lockPath.c_str());
+    if (!ownLock.holds()) return;
+    std::string ignored;
+    removeFile(lockPath, ignored);
     release();
 }
 
-void recoveryClaim::release() {
-    if (lockFd >= 0) close(lockFd);
-    lockFd = -1;
-}
+void recoveryClaim::release() { ownLock.release(); }
 
 orphanRecovery::orphanRecovery(orphanRecovery&& other) noexcept
-    : path(std::move(other.path)), lock(std::move(other.lock)), fd(std::exchange(other.fd, -1)),
+    : path(std::move(other.path)), lock(std::move(other.lock)), held(std::move(other.held)),
       modifiedNs(other.modifiedNs) {}
 
 orphanRecovery& orphanRecovery::operator=(orphanRecovery&& other) noexcept {
@@ -261,7 +171,7 @@ orphanRecovery& orphanRecovery::operator=(orphanRecovery&& other) noexcept {
         letGo();
         path = std::move(other.path);
         lock = std::move(other.lock);
-        fd = std::exchange(other.fd, -1);
+        held = std::move(other.held);
         modifiedNs = other.modifiedNs;
     }
     return *this;
@@ -270,22 +180,20 @@ orphanRecovery& orphanRecovery::operator=(orphanRecovery&& other) noexcept {
 orphanRecovery::~orphanRecovery() { letGo(); }
 
 void orphanRecovery::letGo() {
-    if (fd < 0) return;
+    if (!held.holds()) return;
     // Removed while still held, so no other editor takes the lock of a file
     // this one has just moved away.
-    unlink(lock.c_str());
-    close(fd);
-    fd = -1;
+    std::string ignored;
+    removeFile(lock, ignored);
+    held.release();
 }
 
 std::vector<orphanRecovery> findOrphanRecoveries(const std::string& folder) {
     std::vector<orphanRecovery> found;
     std::vector<std::string> lockNames;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return found;
     std::vector<std::string> recoveryNames;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string_view name = entry->d_name;
+    for (const std::string& entry : folderEntries(folder)) {
+        const std::string_view name = entry;
         if (isRecoveryName(name)) recoveryNames.emplace_back(name);
         const std::string asRecovery =
             name.ends_with(lockExtension)
@@ -293,30 +201,27 @@ std::vector<orphanRecovery> findOrphanRecoveries(const std::string& folder) {
                 : "";
         if (!asRecovery.empty() && isRecoveryName(asRecovery)) lockNames.emplace_back(name);
     }
-    closedir(dir);
     for (const std::string& name : recoveryNames) {
         const std::string path = folder + "/" + name;
         const std::string lock = lockPathOf(path);
-        const int fd = tryLock(lock);
-        if (fd == -1) continue;  // its editor is running
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) {
-            if (fd >= 0) close(fd);
-            continue;
-        }
-        found.emplace_back(path, fd >= 0 ? lock : "", fd, modifiedNs(st));
+        fileLock taken;
+        const fileLock::outcome locked = taken.lockExisting(lock);
+        if (locked == fileLock::outcome::held) continue;  // its editor is running
+        std::int64_t modified = 0;
+        if (!modifiedAt(path, modified)) continue;
+        const bool hasLock = locked == fileLock::outcome::locked;
+        found.emplace_back(path, hasLock ? lock : "", std::move(taken), modified);
     }
     // An editor that ended without unsaved work and without removing its
     // lock file (a kill) leaves the lock file alone.
     for (const std::string& name : lockNames) {
         const std::string lock = folder + "/" + name;
         const std::string recovery = lock.substr(0, lock.size() - lockExtension.size()) + std::string(figureFileExtension);
-        struct stat st;
-        if (lstat(recovery.c_str(), &st) == 0) continue;
-        const int fd = tryLock(lock);
-        if (fd < 0) continue;
-        if (lstat(recovery.c_str(), &st) != 0) unlink(lock.c_str());
-        close(fd);
+        if (pathExists(recovery)) continue;
+        fileLock taken;
+        if (taken.lockExisting(lock) != fileLock::outcome::locked) continue;
+        std::string ignored;
+        if (!pathExists(recovery)) removeFile(lock, ignored);
     }
     std::sort(found.begin(), found.end(), [](const orphanRecovery& a, const orphanRecovery& b) {
         return a.modifiedNs != b.modifiedNs ? a.modifiedNs > b.modifiedNs : a.path > b.path;
@@ -325,9 +230,7 @@ std::vector<orphanRecovery> findOrphanRecoveries(const std::string& folder) {
 }
 
 bool adoptRecovery(const orphanRecovery& orphan, const recoveryClaim& claim, std::string& error) {
-    if (rename(orphan.path.c_str(), claim.recoveryPath().c_str()) == 0) return true;
-    error = std::strerror(errno);
-    return false;
+    return renameFile(orphan.path, claim.recoveryPath(), error);
 }
 
 void recoveryWriter::perform(job& j) {
@@ -335,8 +238,7 @@ void recoveryWriter::perform(job& j) {
         if (!j.fingerprint) j.fingerprint = recoveryFingerprint(j.figure, j.session);
         j.ok = writeRecoveryFile(j.figure, j.session, j.path, j.error);
     } else {
-        j.ok = unlink(j.path.c_str()) == 0 || errno == ENOENT;
-        if (!j.ok) j.error = std::strerror(errno);
+        j.ok = removeFile(j.path, j.error);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/recoveryFormat.h"
+#include "platform/machineFiles.h"
 
 namespace tumbla {
 
@@ -35,10 +36,6 @@ int autosavePeriodMillisecs();
 // home folder to find.
 std::string defaultRecoveryFolder();
 
-// Makes the folder and the folders above it. False, with the reason, when
-// it cannot be made.
-bool makeFolders(const std::string& folder, std::string& error);
-
 // Renames a recovery file to a name of its own in its folder,
 // recovery-WHY-DATE-TIME with the figure files' extension, never replacing
 // anything; the new path, or "" with the reason in error.
@@ -60,7 +57,7 @@ public:
     // with the reason, when the lock file cannot be made; the recovery
     // file's name is then still the one to try.
     bool take(const std::string& folder, std::string& error);
-    bool held() const { return lockFd >= 0; }
+    bool held() const { return ownLock.holds(); }
     const std::string& recoveryPath() const { return ownRecovery; }
 
     // The program ends: the lock file goes (the recovery file, if one was
@@ -70,7 +67,7 @@ public:
     void release();
 
 private:
-    int lockFd = -1;
+    fileLock ownLock;
     std::string lockPath, ownRecovery;
 };
 
@@ -78,15 +75,15 @@ private:
 // reads it, sets it aside or takes it over; the lock file goes with it.
 class orphanRecovery {
 public:
-    orphanRecovery(std::string recoveryPath, std::string lockPath, int lockFd, std::int64_t modified)
-        : path(std::move(recoveryPath)), lock(std::move(lockPath)), fd(lockFd), modifiedNs(modified) {}
+    orphanRecovery(std::string recoveryPath, std::string lockPath, fileLock taken, std::int64_t modified)
+        : path(std::move(recoveryPath)), lock(std::move(lockPath)), held(std::move(taken)), modifiedNs(modified) {}
     orphanRecovery(orphanRecovery&& other) noexcept;
     orphanRecovery& operator=(orphanRecovery&& other) noexcept;
     ~orphanRecovery();
 
     std::string path;
     std::string lock;  // "" for a file that never had one
-    int fd = -1;
+    fileLock held;
     std::int64_t modifiedNs = 0;
 
 private:

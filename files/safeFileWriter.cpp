@@ -1,179 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "files/safeFileWriter.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <charconv>
-#include <cstring>
-
 namespace tumbla {
 
-namespace {
-
-// Follows symbolic links from path to the file they finally name, so that
-// saving through a link replaces the file it points to and the link stays.
-// False for a loop of links.
-bool resolveLinks(const std::string& path, std::string& target) {
-    target = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st;
-        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-        std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
-        ssize_t n = readlink(target.c_str(), to.data(), to.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= to.size()) return false;
-        to.resize(static_cast<std::size_t>(n));
-        if (!to.empty() && to[0] == '/') {
-            target = to;
-        } else {
-            std::size_t slash = target.rfind('/');
-            target = slash == std::string::npos ? to : target.substr(0, slash + 1) + to;
-        }
-    }
-    return false;
-}
-
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-// Temporary files are named after their target and the process that writes
-// them: ".NAME.PID-N.tumbla-save". A save that was killed leaves its file
-// behind; the next save of the same target removes those whose process has
-// ended.
-std::string temporaryPrefix(const std::string& target) {
-    // Appended piece by piece: GCC 12 warns falsely of an overlap in "." + name.
-    std::string prefix(1, '.');
-    prefix += nameOf(target);
-    prefix += '.';
-    return prefix;
-}
-constexpr std::string_view temporarySuffix = ".tumbla-save";
-
-void removeLeftovers(const std::string& folder, const std::string& target) {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return;
-    const std::string prefix = temporaryPrefix(target);
-    while (const dirent* entry = readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (!name.starts_with(prefix) || !name.ends_with(temporarySuffix)) continue;
-        const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - temporarySuffix.size());
-        int pid = 0;
-        auto parsed = std::from_chars(middle.data(), middle.data() + middle.size(), pid);
-        if (parsed.ec != std::errc{} || *parsed.ptr != '-' || pid <= 0) continue;
-        if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // still being written
-        unlinkat(dirfd(dir), entry->d_name, 0);
-    }
-    closedir(dir);
-}
-
-// A write beyond the process's file size limit must fail like a full disk,
-// not end the program with the figure unsaved. Asked at every save, since
-// anything may have set the signal back.
-void ignoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
-
-}  // namespace
-
 bool safeFileWriter::open(const std::string& path) {
-    if (path.empty()) {
-        why = "no file name";
-        return false;
-    }
-    if (!resolveLinks(path, target)) {
-        why = "too many symbolic links";
-        return false;
-    }
-    struct stat st;
-    const bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {  // a folder, a device, a pipe
-        why = "not a regular file";
-        return false;
-    }
-    // Whoever may write anything (root too) is refused a file its owner
-    // made read-only, as the trusted editors do.
-    if (exists && (st.st_mode & 0222) == 0) {
-        why = "the file is read-only";
-        return false;
-    }
-    ignoreFileSizeSignal();
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = folderOf(target);
-    removeLeftovers(folder, target);
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + "/" + temporaryPrefix(target) + std::to_string(getpid()) + "-" + std::to_string(counter++) +
-                    std::string(temporarySuffix);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        why = "cannot create a file in " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    if (exists) {
-        // The new file takes the old one's permissions (and owner, where
-        // we may set it).
-        if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-        }
-        if (fchmod(fd, st.st_mode & 07777) != 0) return fail("cannot give the new file the old one's permissions", errno);
-    }
+    if (!file.open(path)) return false;
     reserveBlock();
     return true;
 }
 
-safeFileWriter::~safeFileWriter() {
-    if (fd >= 0) fail(nullptr, 0);
-}
-
 bool safeFileWriter::commit() {
     flush();
-    if (failedWith != 0) return fail("writing failed", failedWith);
-    if (fsync(fd) != 0) return fail("writing to the disk failed", errno);
-    int closing = fd;
-    fd = -1;
-    if (close(closing) != 0 || rename(temporary.c_str(), target.c_str()) != 0) {
-        why = std::string("cannot put the new file in place: ") + std::strerror(errno);
-        unlink(temporary.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the file is in place either way.
-    int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
+    return file.commit();
 }
 
-void safeFileWriter::handOn(std::string_view block) {
-    const char* p = block.data();
-    std::size_t left = block.size();
-    while (left > 0 && failedWith == 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failedWith = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
-bool safeFileWriter::fail(const char* step, int code) {
-    if (step != nullptr) why = std::string(step) + ": " + std::strerror(code);
-    if (fd >= 0) close(fd);
-    fd = -1;
-    unlink(temporary.c_str());
-    return false;
-}
+void safeFileWriter::handOn(std::string_view block) { file.write(block); }
 
 }  // namespace tumbla

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "document/textLines.h"
+#include "platform/machineFiles.h"
 
 namespace tumbla {
 
@@ -16,7 +17,6 @@ public:
     safeFileWriter() : textLines(bufferSize) {}
     safeFileWriter(const safeFileWriter&) = delete;
     safeFileWriter& operator=(const safeFileWriter&) = delete;
-    ~safeFileWriter();
 
     // Starts the temporary file beside path (through symbolic links, beside
     // the file they name). False when it cannot be made; error() says why.
@@ -27,18 +27,14 @@ public:
     bool commit();
 
     // Why open or commit failed, in words.
-    const std::string& error() const { return why; }
+    const std::string& error() const { return file.error(); }
 
 private:
     static constexpr std::size_t bufferSize = 1 << 16;
 
     void handOn(std::string_view block) override;
-    bool fail(const char* step, int code);  // step and code say why, when step is given
 
-    std::string target, temporary;
-    int fd = -1;
-    int failedWith = 0;  // the errno of the first failed write
-    std::string why;
+    atomicFile file;  // one never committed leaves no temporary file
 };
 
 }  // namespace tumbla

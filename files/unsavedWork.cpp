@@ -5,7 +5,6 @@
 // crash loses at most that while. The next start brings it back as it was,
 // still unsaved. A figure that a file holds needs no recovery file: it goes.
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -306,8 +305,7 @@ void fileContext::keepWorkOnQuit() {
     recovery.writer.wait(last);
     takeResult(*this, last);
     if (!last.ok && last.what == recoveryWriter::action::write)
-        std::fprintf(stderr, "Tumbla Editor: unsaved work could not be kept in %s: %s\n", recovery.path().c_str(),
-                     last.error.c_str());
+        tellOnStandardError("Tumbla Editor: unsaved work could not be kept in " + recovery.path() + ": " + last.error);
     endKeeping();
 }
 
