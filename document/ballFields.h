@@ -64,12 +64,15 @@ inline void restoreBallFields(ball& b, const ballFixed& fixed, const ballValues&
 }
 
 // The fields the recovery extras carry, from a record of them onto a ball
-// the figure text made.
+// the figure text made. The record is the changing one, which every field
+// the extras carry must be kept in.
 inline void applyBallExtras(ball& b, const ballValues& extras) {
     forEachBallField([&](auto field) {
         using F = decltype(field);
-        if constexpr (carries(F::use, fieldUse::extras))
+        if constexpr (carries(F::use, fieldUse::extras)) {
+            static_assert(!keptFixed<ball, F>, "a ball's extras are kept in its changing record");
             copyField(b.*F::onEntity, extras.*F::onRecord);
+        }
     });
 }
 
