@@ -2,12 +2,12 @@
 // The one table of a ball's lasting fields: each field of the ball beside
 // the snapshot record's field that keeps it, how the figure text writes it,
 // whether the text or the recovery file's extras carry it, and the values
-// the editor holds in it (document/fieldTable.h). The figure
-// text's writer and reader, the snapshot's readers and the recovery
-// extras all walk it, so a new field is a row here (and its member in the
-// ball and the record).
+// the editor holds in it (document/fieldTable.h). The figure text's writer
+// and reader, the snapshot's readers and the recovery extras all walk it,
+// so a new field is a row here (and its member in the ball and the record).
 #pragma once
 
+#include <array>
 #include <tuple>
 
 #include "document/fieldTable.h"
@@ -60,16 +60,19 @@ inline void fillBallValues(ballValues& r, const ball& b) { fillValuesRecord<ball
 
 // A ball given back every field its records keep (it names no other ball).
 inline void restoreBallFields(ball& b, const ballFixed& fixed, const ballValues& values) {
-    restoreFields<ballFieldTable>(b, fixed, values, nullptr);
+    restoreFields<ballFieldTable>(b, fixed, values, std::array<ball*, ballReferenceCount<ballFieldTable>()>{});
 }
 
 // The fields the recovery extras carry, from a record of them onto a ball
-// the figure text made.
+// the figure text made. The record is the changing one, which every field
+// the extras carry must be kept in.
 inline void applyBallExtras(ball& b, const ballValues& extras) {
     forEachBallField([&](auto field) {
         using F = decltype(field);
-        if constexpr (carries(F::use, fieldUse::extras))
+        if constexpr (carries(F::use, fieldUse::extras)) {
+            static_assert(!keptFixed<ball, F>, "a ball's extras are kept in its changing record");
             copyField(b.*F::onEntity, extras.*F::onRecord);
+        }
     });
 }
 

@@ -130,9 +130,9 @@ void writeExtras(textLines& out, const figureSnapshot& f) {
     out.line("links " + std::to_string(f.links.size()));
     out.line("tensions " + std::to_string(f.tensions.size()));
     out.line("balls " + std::to_string(f.balls.size()));
-    f.balls.forEach([&](std::uint64_t, const ballFixed&, const ballValues& v) {
+    f.balls.forEach([&](std::uint64_t, const ballFixed& fixed, const ballValues& v) {
         out.text() += 'b';
-        appendExtras<ballFieldTable>(out.text(), ballFixed{}, v);
+        appendExtras<ballFieldTable>(out.text(), fixed, v);
         out.endLine();
     });
     out.line("virtual " + std::to_string(f.virtualLinks.size()));
@@ -273,6 +273,7 @@ bool isSession(const sessionState& s, const valueRange& zoomRange) {
            s.jumpState <= highestJumpState && isFileName(s.fileName);
 }
 
+// A ball's extras are all kept in its changing record (ballFields.h).
 bool isMotion(const ballValues& m) { return soundExtras<ballFieldTable>(ballFixed{}, m); }
 
 bool isVirtualLinkLook(const virtualLinkLook& v) { return soundExtras<linkFieldTable>(v, v); }
@@ -307,7 +308,7 @@ bool parseExtras(std::string_view text, recoveryExtras& x, std::string& why,
     if (!p.tagged("tensions") || !words(p, x.tensions) || x.tensions > mostRecords) return false;
     if (!p.tagged("balls") || !words(p, count) || count > text.size() / 16) return false;
     x.balls.resize(count);
-    ballFixed noFixedFields;
+    ballFixed noFixedFields;  // a ball's extras are all in its changing record
     for (ballValues& m : x.balls)
         if (!p.tagged("b") || !readExtras<ballFieldTable>(p, noFixedFields, m)) return false;
     if (!p.tagged("virtual") || !words(p, count) || count > mostRecords) return false;

@@ -172,6 +172,58 @@ struct recovery : ::testing::Test {
         s.press(frame, &toolbarPanel::openButton);
     }
 
+    // A recovery file with one line replaced: the first starting with
+    // `starts`, or the one `after` lines below it, and its checksum made anew.
+    static std::string withLineReplaced(const std::string& good, const std::string& starts, int after,
+                                        const std::string& line) {
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < good.size();) {
+            const std::size_t end = good.find("\r\n", at);
+            lines.push_back(good.substr(at, end - at));
+            at = end + 2;
+        }
+        lines.pop_back();  // the checksum's
+        auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(starts); });
+        EXPECT_NE(found, lines.end()) << starts;
+        if (found != lines.end()) *(found + after) = line;
+        std::string text;
+        for (const std::string& l : lines) text += l + "\r\n";
+        char check[32];
+        std::snprintf(check, sizeof check, "check %08X\r\n",
+                      static_cast<unsigned>(crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size())));
+        return text + check;
+    }
+
+    // A line a recovery file's checksum holds but whose value the editor
+    // never writes.
+    struct hostileLine {
+        std::string what, starts;
+        int after;
+        std::string line;
+    };
+
+    // A start on these bytes as the recovery file finds them damaged: it
+    // starts empty and sets them aside as they are.
+    static void expectSetAsideAsDamaged(const std::string& bytes) {
+        scratchFolder state;
+        spill(state / "recovery.tumbla", bytes);
+        session s(state.path);
+        s.at(1, [&] {
+            EXPECT_TRUE(s.editor.fig.allBalls.empty());
+            EXPECT_EQ(s.editor.zoom, 1.0);
+            EXPECT_EQ(s.editor.fig.jumpState, 0);
+            EXPECT_NE(s.editor.statusMessage.find("damaged"), std::string::npos) << s.editor.statusMessage;
+        });
+        s.at(2, [&] { s.io.pressKey(keyP); });
+        s.escape(4);
+        s.run();
+        EXPECT_EQ(s.status, 0);
+        const std::vector<std::string> left = filesBesideLocks(state.path);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_NE(left.front().find("-damaged-"), std::string::npos);
+        EXPECT_EQ(slurp(left.front()), bytes);
+    }
+
     // Three balls placed by clicks and a link dragged between two of them.
     void drawChain(session& s, int frame) {
         s.clickAt(frame, 100, 300);
@@ -517,36 +569,14 @@ TEST_F(recovery, valuesTheEditorNeverWritesMarkTheFileDamaged) {
     const std::string good = slurp(recoveryFile());
     std::filesystem::remove(recoveryFile());
 
-    // The file with one line replaced: the first starting with `starts`, or
-    // the one `after` lines below it, and its checksum made anew.
     auto changed = [&](const std::string& starts, int after, const std::string& line) {
-        std::vector<std::string> lines;
-        for (std::size_t at = 0; at < good.size();) {
-            const std::size_t end = good.find("\r\n", at);
-            lines.push_back(good.substr(at, end - at));
-            at = end + 2;
-        }
-        lines.pop_back();  // the checksum's
-        auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(starts); });
-        EXPECT_NE(found, lines.end()) << starts;
-        if (found != lines.end()) *(found + after) = line;
-        std::string text;
-        for (const std::string& l : lines) text += l + "\r\n";
-        char check[32];
-        std::snprintf(check, sizeof check, "check %08X\r\n",
-                      static_cast<unsigned>(crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size())));
-        return text + check;
+        return withLineReplaced(good, starts, after, line);
     };
     const std::string view = " 1.0000000000000000 0.0000000000000000 350.00000000000000";
     const std::string edges = " -390.00000000000000 390.00000000000000 0.0000000000000000 700.00000000000000";
     const std::string motion = "b 1 0.0000000000000000 0.0000000000000000 -290.00000000000000 300.00000000000000";
     const std::string screen = " 100.00000000000000 300.00000000000000 20.000000000000000";
-    struct hostile {
-        std::string what, starts;
-        int after;
-        std::string line;
-    };
-    const std::vector<hostile> cases = {
+    const std::vector<hostileLine> cases = {
         {"a jump state past the largest integer", "jump ", 0, "jump 2147483647"},
         {"a jump state the step never gives", "jump ", 0, "jump 2"},
         {"a jump state below the jump's count", "jump ", 0, "jump -6"},
@@ -568,26 +598,9 @@ TEST_F(recovery, valuesTheEditorNeverWritesMarkTheFileDamaged) {
         {"a mass of 0", "New Ball", 2, "0"},
         {"a position of 1e200", "New Ball", 3, "1e200"},
     };
-    for (const hostile& c : cases) {
+    for (const hostileLine& c : cases) {
         SCOPED_TRACE(c.what);
-        scratchFolder state;
-        const std::string bytes = changed(c.starts, c.after, c.line);
-        spill(state / "recovery.tumbla", bytes);
-        session s(state.path);
-        s.at(1, [&] {
-            EXPECT_TRUE(s.editor.fig.allBalls.empty());
-            EXPECT_EQ(s.editor.zoom, 1.0);
-            EXPECT_EQ(s.editor.fig.jumpState, 0);
-            EXPECT_NE(s.editor.statusMessage.find("damaged"), std::string::npos) << s.editor.statusMessage;
-        });
-        s.at(2, [&] { s.io.pressKey(keyP); });
-        s.escape(4);
-        s.run();
-        EXPECT_EQ(s.status, 0);
-        const std::vector<std::string> left = filesBesideLocks(state.path);
-        ASSERT_EQ(left.size(), 1u);
-        EXPECT_NE(left.front().find("-damaged-"), std::string::npos);
-        EXPECT_EQ(slurp(left.front()), bytes);
+        expectSetAsideAsDamaged(changed(c.starts, c.after, c.line));
     }
     // The same edit with the editor's own values comes back: the edits
     // above are damage, not the way they were made.
@@ -600,6 +613,57 @@ TEST_F(recovery, valuesTheEditorNeverWritesMarkTheFileDamaged) {
     });
     s.escape(2);
     s.run();
+}
+
+// The same of the links, tensions and virtual links a recovery file holds:
+// a link or a tension out of the limits the editor keeps them in, or a
+// virtual link's look that is no size, is damage (the figure text reads no
+// NaN, so only the extras can give one); a virtual link is held to
+// less than a link, and a link's rest length may be any world value.
+TEST_F(recovery, linksAndTensionsTheEditorNeverKeepsMarkTheFileDamaged) {
+    session maker(folder.path);
+    openAt(maker, 1, std::string(TUMBLA_SOURCE_DIR) + "/figures/every-kind.tumbla");
+    maker.key(5, keyP);
+    maker.closeWindow(8);
+    maker.run();
+    ASSERT_FALSE(recoveryFile().empty());
+    const std::string good = slurp(recoveryFile());
+    std::filesystem::remove(recoveryFile());
+    ASSERT_NE(good.find("\r\nv "), std::string::npos) << "the figure has a virtual link";
+
+    const std::vector<hostileLine> cases = {
+        {"a rest length of 1e200", "New Link", 3, "1e200"},
+        {"a link width below the limits", "New Link", 4, "0.25"},
+        {"an infinite link width", "New Link", 4, "inf"},
+        {"a tension strength of 0", "New Tension", 5, "0"},
+        {"a negative virtual rest length", "v ", 0, "v -1.0 3.0 0 0 0"},
+        {"a virtual rest length of 1e200", "v ", 0, "v 1e200 3.0 0 0 0"},
+        {"a negative virtual width", "v ", 0, "v 10.0 -1.0 0 0 0"},
+        {"a NaN virtual width", "v ", 0, "v 10.0 nan 0 0 0"},
+    };
+    for (const hostileLine& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectSetAsideAsDamaged(withLineReplaced(good, c.starts, c.after, c.line));
+    }
+
+    // What the editor may hold comes back.
+    const std::vector<hostileLine> kept = {
+        {"a negative link rest length", "New Link", 3, "-5.0"},
+        {"a virtual link of no width", "v ", 0, "v 0.0 0.0 1 2 3"},
+    };
+    for (const hostileLine& c : kept) {
+        SCOPED_TRACE(c.what);
+        scratchFolder state;
+        spill(state / "recovery.tumbla", withLineReplaced(good, c.starts, c.after, c.line));
+        session s(state.path);
+        s.at(1, [&] {
+            EXPECT_FALSE(s.editor.fig.allBalls.empty());
+            EXPECT_NE(s.editor.statusMessage.find("was restored"), std::string::npos) << s.editor.statusMessage;
+        });
+        s.escape(2);
+        s.run();
+        EXPECT_EQ(s.status, 0);
+    }
 }
 
 // A clock that runs fast (every reading some milliseconds later), and a
