@@ -166,6 +166,17 @@ public:
     // One step of the figure (figure::step) with what the editor names,
     // holds and steers, and `between` in its middle.
     void stepFigure(stepParts& between);
+    // The step a file choice held before the motion goes on once the answer
+    // is in: `rest` ends the frame's edit, then the figure moves
+    // (figure::resumeStep); nothing before the hold runs again.
+    void resumeHeldStep(stepParts& rest);
+    // After the edit: the input as the motion takes it, or a hold while a
+    // file choice waits.
+    afterHook readyForMotion(stepInput& in);
+    void afterFigureStep(const stepInput& taken);  // what a step that moved tells the run
+    // The step's input as the edit left it; a held step's waits here for
+    // its answer.
+    stepInput motionStep;
     // Again after an edit within the frame: the figure's step stages
     // (figure::step) that the edit made stale.
     void activateBodies() override;

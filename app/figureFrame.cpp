@@ -26,8 +26,6 @@ link* editorState::newLink() {
 
 namespace {
 
-struct heldForFileChoice {};
-
 // The editor in the middle of its figure's step: its own work there, and
 // after each part the input as the editor then has it (a tool may change
 // the mode, an undo the main ball, a grab the held ball).
@@ -39,20 +37,14 @@ public:
         between.look(e);
         e.takeStepState(in);
     }
-    void beforeMotion(stepInput& in, std::size_t removed) override {
+    afterHook beforeMotion(stepInput& in, std::size_t removed) override {
         if (removed > 0) e.noteMotion();
         between.edit(e);
-        // A file choice still open ends the step here: the figure does not
-        // move until its answer resumes the frame.
-        if (e.choosingFile()) throw heldForFileChoice{};
-        e.takeStepState(in);
-        taken = in;
+        return e.readyForMotion(in);
     }
     void beforeHeldBallCarried(const stepInput&) override {
         e.noteBallChange();  // joins the run's undo step
     }
-
-    stepInput taken;  // as the motion took it
 
 private:
     editorState& e;
@@ -73,13 +65,30 @@ void editorState::stepFigure(stepParts& between) {
     playback.pending.heldAtMasses = placeInFigure(heldBall);
     editorStepHooks hooks(*this, between);
     in.hooks = &hooks;
-    try {
-        fig.step(in);
-    } catch (const heldForFileChoice&) {
-        return;
-    }
-    if (hooks.taken.holdStill) return;
-    const motionInput& moved = hooks.taken.motion;
+    if (fig.step(in) == stepEnd::held) return;
+    afterFigureStep(motionStep);
+}
+
+void editorState::resumeHeldStep(stepParts& rest) {
+    rest.edit(*this);
+    if (readyForMotion(motionStep) == afterHook::hold) return;
+    editorStepHooks hooks(*this, rest);
+    motionStep.hooks = &hooks;  // the held step's hooks were the held frame's
+    fig.resumeStep(motionStep);
+    afterFigureStep(motionStep);
+}
+
+// A file choice still open holds the step here, where a modal dialog would
+// have held it: the figure does not move until its answer resumes the frame.
+afterHook editorState::readyForMotion(stepInput& in) {
+    if (!choosingFile()) takeStepState(in);
+    motionStep = in;
+    return choosingFile() ? afterHook::hold : afterHook::goOn;
+}
+
+void editorState::afterFigureStep(const stepInput& taken) {
+    if (taken.holdStill) return;
+    const motionInput& moved = taken.motion;
     if (moved.mode == figureMode::play) notePlayStep(moved);
     if (moved.mode == figureMode::play && !fig.allBalls.empty()) noteMotion();
 }

@@ -13,9 +13,10 @@ struct frameParts final : editorState::stepParts {
     void edit(editorState& e) override { e.editFigure(); }
 };
 
-// The rest of a frame that a file choice held, once its answer is in: the
-// figure's step again up to where the toolbar ran the command, which goes
-// on from there, and the frame as it would have gone on.
+// The rest of the edit of a frame that a file choice held, once its answer
+// is in: the command goes on from where the toolbar ran it, and the frame as
+// it would have gone on. The screen was cleared again, so the grid is drawn
+// again under the figure.
 struct resumedParts final : editorState::stepParts {
     void edit(editorState& e) override {
         e.drawBackgroundGrid(static_cast<int>(e.mode) + 1);
@@ -65,7 +66,7 @@ bool editorState::resumeAfterFileChoice() {
     if (!fileChoiceAnswered()) return false;
     io.clearScreen();
     resumedParts parts;
-    stepFigure(parts);
+    resumeHeldStep(parts);
     if (!choosingFile()) drawFrame();
     return true;
 }

@@ -47,6 +47,15 @@ struct motionInput {
 
 struct stepInput;
 
+// What a stepHooks::beforeMotion tells the step: go on to the motion, or
+// stop there until the application resumes it (figure::resumeStep), as when
+// it waits for an answer the frame cannot go on without.
+enum class afterHook { goOn, hold };
+
+// How figure::step ended: the whole step ran, or it stopped before the
+// motion because the hook held it.
+enum class stepEnd { done, held };
+
 // The application's part in the middle of a step. An application that
 // looks at what is simulated, edits the figure or takes hold of a ball in
 // its frame does so between the stages: after the active set is this
@@ -61,8 +70,9 @@ public:
     // are freed and the masses weighed; no ball has gone yet.
     virtual void simulatedSetReady(stepInput&) {}
     // The balls fallen out of the world are gone (`removed` of them, none
-    // while holding still); the main ball's rules and the motion follow.
-    virtual void beforeMotion(stepInput&, std::size_t /*removed*/) {}
+    // while holding still); the main ball's rules and the motion follow,
+    // unless the hook holds the step there.
+    virtual afterHook beforeMotion(stepInput&, std::size_t /*removed*/) { return afterHook::goOn; }
     // Holding still, the held ball is about to be carried to its target:
     // it is not there yet.
     virtual void beforeHeldBallCarried(const stepInput&) {}
@@ -168,8 +178,11 @@ public:
     // A whole frame of the figure, in its order: the active set for the
     // view, the retired entities freed, the masses, the balls fallen out of
     // the world, the main ball's rules, then the motion (physicsStep). The
-    // hooks come in between (stepHooks).
-    void step(const stepInput& in);
+    // hooks come in between (stepHooks). A step the beforeMotion hook held
+    // ends before the motion; resumeStep, given the input as the hook left
+    // it, runs the rest: together they are the same frame as one step.
+    stepEnd step(const stepInput& in);
+    void resumeStep(const stepInput& in);
     void holdStill(const stepInput& in);  // a paused run's step
     void updateEffectiveMasses(const ball* heldBall);
     void pinAnchoredBalls();

@@ -184,7 +184,7 @@ bool figure::heldBallAtTarget(const motionInput& in) {
 // taken again from the same figure and input gives the same bits. The input
 // is copied: the hooks fill in what the application decides between the
 // stages.
-void figure::step(const stepInput& start) {
+stepEnd figure::step(const stepInput& start) {
     stepInput in = start;
     activateBodies(in.activeView);
     collectGarbage(in.namedBalls, in.namedLinks);
@@ -193,7 +193,12 @@ void figure::step(const stepInput& start) {
     // A paused run holds still: what fell out of the world in the last step
     // goes when the next step begins, as it would have.
     const std::size_t removed = in.holdStill ? 0 : removeStrayBalls(in.motion.mainBall);
-    if (in.hooks) in.hooks->beforeMotion(in, removed);
+    if (in.hooks && in.hooks->beforeMotion(in, removed) == afterHook::hold) return stepEnd::held;
+    resumeStep(in);
+    return stepEnd::done;
+}
+
+void figure::resumeStep(const stepInput& in) {
     if (in.holdStill) {
         holdStill(in);
         return;

@@ -70,8 +70,9 @@ namespace {
 class replayHooks final : public stepHooks {
 public:
     replayHooks(const figure& f, const recordedStep& step) : f(f), step(step) {}
-    void beforeMotion(stepInput& in, std::size_t) override {
+    afterHook beforeMotion(stepInput& in, std::size_t) override {
         in.motion.heldBall = ballAt(f, step.heldAtStep);
+        return afterHook::goOn;
     }
 
 private:

@@ -13,7 +13,7 @@ namespace {
 
 // One user's session, run once with the answer at once and once with it
 // some frames later.
-struct choiceSession final : editingHarness {
+struct choiceSession : editingHarness {
     void TestBody() override {}
     toolbarPanel& bar() { return *editor.toolbar; }
 
@@ -122,6 +122,67 @@ INSTANTIATE_TEST_SUITE_P(
                       fileChoiceCase{"openCancelled", &toolbarPanel::openButton, fileChoiceCase::cancel},
                       fileChoiceCase{"saveAsCancelled", &toolbarPanel::saveAsButton, fileChoiceCase::cancel}),
     [](const ::testing::TestParamInfo<fileChoiceCase>& info) { return std::string(info.param.name); });
+
+// In Play the view follows the falling main ball, and a free ball waits
+// below the view: it joins the simulation in the first frame whose view
+// (as the frame before left it) reaches it. A choice held in the frames
+// round that one must give the figure an answer at once gives: the held
+// frame goes on with its own active set, not with one its view has since
+// moved to.
+struct followedFall final : choiceSession {
+    // The main ball, then a free ball far below the screen, panned to and
+    // back in Draw mode.
+    void fallFigure() {
+        placeMainBall(300, 300);
+        editor.newBallAnchored = anchoring::free;
+        keyDown(keyS);
+        frames(30);
+        keyUp(keyS);
+        placeAt(500, 650);
+        keyDown(keyW);
+        frames(30);
+        keyUp(keyW);
+        press(bar().modeButton);
+    }
+    ball* waiting() { return editor.fig.allBalls.back(); }
+};
+
+// Frames of the fall until the waiting ball joins the simulation.
+int framesUntilTheWaitingBallJoins() {
+    followedFall s;
+    s.SetUp();
+    s.fallFigure();
+    for (int n = 1; n <= 300; ++n) {
+        s.frames(1);
+        if (s.waiting()->active) return n;
+    }
+    ADD_FAILURE() << "the waiting ball never joined";
+    return 0;
+}
+
+std::string fallWithSaveAs(int framesBeforePress, int waitFrames) {
+    scratchFolder folder;
+    followedFall s;
+    s.SetUp();
+    s.fallFigure();
+    EXPECT_FALSE(s.waiting()->active);
+    s.frames(framesBeforePress);
+    s.pressAnsweredAfter(s.bar().saveAsButton, folder / "fall.tumbla", waitFrames);
+    s.frames(20);
+    EXPECT_TRUE(s.waiting()->active);
+    return s.figureText();
+}
+
+TEST(fileChoiceHeld, inPlayTheHeldFrameKeepsItsActiveSet) {
+    const int joins = framesUntilTheWaitingBallJoins();
+    ASSERT_GT(joins, 3);
+    // The press lands in the frames just before, at and after the one whose
+    // view reaches the ball.
+    for (int before = joins - 3; before <= joins; ++before) {
+        SCOPED_TRACE("pressed after " + std::to_string(before) + " frames of the fall");
+        EXPECT_EQ(fallWithSaveAs(before, 7), fallWithSaveAs(before, 0));
+    }
+}
 
 // The platform's loop calls the frame while the dialog is open: each call
 // returns at once with nothing to show, until the answer finishes the frame.

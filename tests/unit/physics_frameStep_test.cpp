@@ -104,23 +104,32 @@ struct actsInTheMiddle final : stepHooks {
     void simulatedSetReady(stepInput&) override {
         if (ball* s = ballAt(f, a.strayInTheMiddle)) s->x = NAN;
     }
-    void beforeMotion(stepInput& in, std::size_t) override {
+    afterHook beforeMotion(stepInput& in, std::size_t) override {
         in.motion.heldBall = ballAt(f, a.grabbed);
+        return afterHook::goOn;
     }
 };
 
-void wholeStep(figure& f, const frameActs& a) {
-    ball* heldBefore = ballAt(f, a.heldAtStart);
-    ball* const named[] = {ballAt(f, 0), heldBefore};
-    actsInTheMiddle hooks(f, a);
+// What the frame hands the figure's step, with the names it keeps.
+struct frameStepInput {
+    ball* const named[2];
     stepInput in;
-    in.activeView = everywhere;
-    in.namedBalls = named;
-    in.heldAtStart = heldBefore;
-    in.holdStill = a.holdStill;
-    in.motion = motionOf(f, a, nullptr);
-    in.hooks = &hooks;
-    f.step(in);
+    frameStepInput(const figure& f, const frameActs& a, stepHooks& hooks)
+        : named{ballAt(f, 0), ballAt(f, a.heldAtStart)} {
+        in.activeView = everywhere;
+        in.namedBalls = named;
+        in.heldAtStart = named[1];
+        in.holdStill = a.holdStill;
+        in.motion = motionOf(f, a, nullptr);
+        in.hooks = &hooks;
+    }
+    frameStepInput(const frameStepInput&) = delete;  // `in` names its own balls
+};
+
+void wholeStep(figure& f, const frameActs& a) {
+    actsInTheMiddle hooks(f, a);
+    const frameStepInput frame(f, a, hooks);
+    f.step(frame.in);
 }
 
 // Play with the arrows and a jump, a grab that begins in the middle of a
@@ -173,6 +182,54 @@ TEST(figureStep, givesTheBitsOfItsStagesOneByOne) {
     }
 }
 
+// The same frame held where the application waits for an answer before the
+// motion, and resumed once it comes: the grab is made only then, on the
+// input the held step kept.
+struct holdsBeforeMotion final : stepHooks {
+    figure& f;
+    const frameActs& a;
+    stepInput kept;
+    holdsBeforeMotion(figure& f, const frameActs& a) : f(f), a(a) {}
+    void simulatedSetReady(stepInput&) override {
+        if (ball* s = ballAt(f, a.strayInTheMiddle)) s->x = NAN;
+    }
+    afterHook beforeMotion(stepInput& in, std::size_t) override {
+        kept = in;
+        return afterHook::hold;
+    }
+};
+
+void heldThenResumed(figure& f, const frameActs& a) {
+    holdsBeforeMotion hooks(f, a);
+    const frameStepInput frame(f, a, hooks);
+    const ball before = *ballAt(f, 0);
+    EXPECT_EQ(f.step(frame.in), stepEnd::held);
+    // Held, nothing has moved yet.
+    const ball& mainBall = *ballAt(f, 0);
+    EXPECT_TRUE(mainBall.x == before.x && mainBall.y == before.y && mainBall.vx == before.vx &&
+                mainBall.vy == before.vy);
+    stepInput rest = hooks.kept;
+    rest.motion.heldBall = ballAt(f, a.grabbed);
+    f.resumeStep(rest);
+}
+
+// Play, a paused run carrying a grabbed ball, Draw mode and the strays: each
+// frame held and resumed gives the bits of the frame taken whole.
+TEST(figureStep, heldAndResumedGivesTheBitsOfTheWholeStep) {
+    figure held, whole;
+    build(held);
+    build(whole);
+    int frame = 0;
+    for (const frameActs& a : aRun()) {
+        heldThenResumed(held, a);
+        wholeStep(whole, a);
+        ASSERT_EQ(held.allBalls.size(), whole.allBalls.size()) << "frame " << frame;
+        ASSERT_EQ(figures::stateHash(held), figures::stateHash(whole)) << "frame " << frame;
+        ASSERT_EQ(held.jumpState, whole.jumpState) << "frame " << frame;
+        ++frame;
+    }
+}
+
 // Records where in the step each hook came, and what the figure was then.
 struct witness final : stepHooks {
     figure& f;
@@ -185,10 +242,11 @@ struct witness final : stepHooks {
                        " active, held weighs " + std::to_string(in.heldAtStart->effectiveMass) +
                        (stray->dead ? ", stray gone" : ", stray here"));
     }
-    void beforeMotion(stepInput& in, std::size_t removed) override {
+    afterHook beforeMotion(stepInput& in, std::size_t removed) override {
         seen.push_back("before motion: " + std::to_string(removed) + " removed" +
                        (stray->dead ? ", stray gone" : ", stray here"));
         in.motion.heldBall = grab;
+        return afterHook::goOn;
     }
     void beforeHeldBallCarried(const stepInput& in) override {
         seen.push_back("carried from " + std::to_string(in.motion.heldBall->x));
