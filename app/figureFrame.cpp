@@ -65,7 +65,9 @@ void editorState::stepFigure(stepParts& between) {
     playback.pending.heldAtMasses = placeInFigure(heldBall);
     editorStepHooks hooks(*this, between);
     in.hooks = &hooks;
-    if (fig.step(in) == stepEnd::held) return;
+    const stepEnd end = fig.step(in);
+    motionStep.hooks = nullptr;  // they end with this call
+    if (end == stepEnd::held) return;
     afterFigureStep(motionStep);
 }
 
@@ -75,6 +77,7 @@ void editorState::resumeHeldStep(stepParts& rest) {
     editorStepHooks hooks(*this, rest);
     motionStep.hooks = &hooks;  // the held step's hooks were the held frame's
     fig.resumeStep(motionStep);
+    motionStep.hooks = nullptr;
     afterFigureStep(motionStep);
 }
 
