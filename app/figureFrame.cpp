@@ -69,7 +69,7 @@ void editorState::stepFigure(stepParts& between) {
     in.namedLinks = namedLinks;
     in.heldAtStart = heldBall;
     takeStepState(in);
-    playback.pending.activeView = in.activeView;
+    playback.pending.input.activeView = in.activeView;
     playback.pending.heldAtMasses = placeInFigure(heldBall);
     editorStepHooks hooks(*this, between);
     in.hooks = &hooks;
@@ -80,7 +80,7 @@ void editorState::stepFigure(stepParts& between) {
     }
     if (hooks.taken.holdStill) return;
     const motionInput& moved = hooks.taken.motion;
-    if (moved.mode == figureMode::play) notePlayStep(moved);
+    if (moved.mode == figureMode::play) notePlayStep(hooks.taken);
     if (moved.mode == figureMode::play && !fig.allBalls.empty()) noteMotion();
 }
 
@@ -91,7 +91,7 @@ void editorState::takeStepState(stepInput& in) {
 
 void editorState::activateBodies() {
     fig.activateBodies(visibleWorld());
-    playback.pending.activeView = visibleWorld();
+    playback.pending.input.activeView = visibleWorld();
 }
 
 void editorState::gatherNamed() {
