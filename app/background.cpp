@@ -16,7 +16,6 @@ namespace tumbla {
 namespace {
 
 constexpr int statusMillisecs = 6000;  // long enough to read a path
-constexpr double statusScale = 0.6000000238418579;
 constexpr double statusLeft = 20;
 constexpr double modeLineY = 55;
 constexpr double statusLineStep = 15;
@@ -103,16 +102,16 @@ void editorState::drawStatusBand() {
     double widest = std::max({io.textWidth(currentFileLine()), io.textWidth(modeLineText()),
                               io.textWidth("x=" + std::to_string(truncateToInt(viewCentreX))),
                               io.textWidth("y=" + std::to_string(truncateToInt(viewCentreY)))}) *
-                    statusScale;
+                    statusTextScale;
     double lastLineY = modeLineY;
     if (snapOn) {
         lastLineY += statusLineStep;
-        widest = std::max(widest, io.textWidth(snapLabel()) * statusScale);
+        widest = std::max(widest, io.textWidth(snapLabel()) * statusTextScale);
     }
     if (statusShowing()) {
         for (const std::string& line : statusMessageLines()) {
             lastLineY += statusLineStep;
-            widest = std::max(widest, io.textWidth(line) * statusScale);
+            widest = std::max(widest, io.textWidth(line) * statusTextScale);
         }
     }
     io.setColour(0, 0, 0);
@@ -124,7 +123,7 @@ void editorState::drawStatusBand() {
 
 void editorState::drawStatusLine() {
     io.setColour(255, 255, 255);
-    io.setScale(statusScale, statusScale);
+    io.setScale(statusTextScale, statusTextScale);
     io.drawText(currentFileLine(), statusLeft, 10);
     io.drawText("x=" + std::to_string(truncateToInt(viewCentreX)), statusLeft, 25);
     io.drawText("y=" + std::to_string(truncateToInt(viewCentreY)), statusLeft, 40);
@@ -146,7 +145,7 @@ void editorState::drawStatusLine() {
 
 void editorState::drawModeLine() {
     io.setColour(255, 255, 255);
-    io.setScale(statusScale, statusScale);
+    io.setScale(statusTextScale, statusTextScale);
     io.drawText(modeLineText(), statusLeft, modeLineY);
     io.setScale(1, 1);
 }
@@ -190,9 +189,9 @@ const std::vector<std::string>& editorState::fitted(fittedText& kept, const std:
         kept.source = text;
         kept.fileNames = fileNames;
         kept.width = width;
-        kept.lines = onSeveralLines ? fittedStatusLines(io, text, fileNames, statusScale, width)
+        kept.lines = onSeveralLines ? fittedStatusLines(io, text, fileNames, statusTextScale, width)
                                     : std::vector<std::string>{fittedStatusText(
-                                          io, text, fileNames, statusScale, width)};
+                                          io, text, fileNames, statusTextScale, width)};
     }
     return kept.lines;
 }

@@ -214,7 +214,7 @@ public:
     bool playHoldsStill() const override;
     void rewindOneFrame();           // the run's frame before the one shown
     void beginPlayRecord();
-    void notePlayStep(const motionInput& in);
+    void notePlayStep(const stepInput& in);
     void recordPlayFrame();          // after the frame: its step, or a change made otherwise
     viewState currentView() const;
     void showView(const viewState& v);  // the view a frame left, taken back

@@ -61,7 +61,7 @@ void editorState::stepFigure(stepParts& between) {
     in.namedLinks = namedLinks;
     in.heldAtStart = heldBall;
     takeStepState(in);
-    playback.pending.activeView = in.activeView;
+    playback.pending.input.activeView = in.activeView;
     playback.pending.heldAtMasses = placeInFigure(heldBall);
     editorStepHooks hooks(*this, between);
     in.hooks = &hooks;
@@ -92,7 +92,7 @@ afterHook editorState::readyForMotion(stepInput& in) {
 void editorState::afterFigureStep(const stepInput& taken) {
     if (taken.holdStill) return;
     const motionInput& moved = taken.motion;
-    if (moved.mode == figureMode::play) notePlayStep(moved);
+    if (moved.mode == figureMode::play) notePlayStep(taken);
     if (moved.mode == figureMode::play && !fig.allBalls.empty()) noteMotion();
 }
 
@@ -103,7 +103,7 @@ void editorState::takeStepState(stepInput& in) {
 
 void editorState::activateBodies() {
     fig.activateBodies(visibleWorld());
-    playback.pending.activeView = visibleWorld();
+    playback.pending.input.activeView = visibleWorld();
 }
 
 void editorState::gatherNamed() {

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "app/editorState.h"
+#include "app/statusText.h"
 #include "editing/commandTable.h"
 
 namespace tumbla {
 
 namespace {
 
-constexpr double helpTextScale = 0.6000000238418579;  // the status line's
 constexpr double helpMargin = 20.0;
 constexpr double helpPadding = 12.0;
 constexpr double helpRowHeight = 17.0;
@@ -40,7 +40,7 @@ void editorState::drawHelpOverlay() {
     const double width = displayWidth - 2 * helpMargin;
     const double textAcross = widest[0] + widest[1] + widest[2];
     const double room = width - 2 * helpPadding - 2 * helpColumnGap;
-    const double scale = std::min(helpTextScale, room / textAcross);
+    const double scale = std::min(statusTextScale, room / textAcross);
     const double rows = static_cast<double>(rowCount) + 1;  // a heading row
     const double height = rows * helpRowHeight + 2 * helpPadding;
     const double left = helpMargin;

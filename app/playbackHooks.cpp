@@ -17,7 +17,7 @@ void editorState::handlePlaybackKeys() { controlsOf(*this).handleKeys(); }
 bool editorState::playHoldsStill() const { return tumbla::playHoldsStill(*this, playback); }
 void editorState::rewindOneFrame() { controlsOf(*this).rewindOneFrame(); }
 void editorState::beginPlayRecord() { controlsOf(*this).beginRecord(); }
-void editorState::notePlayStep(const motionInput& in) { controlsOf(*this).noteStep(in, placeInFigure(in.heldBall)); }
+void editorState::notePlayStep(const stepInput& in) { controlsOf(*this).noteStep(in, placeInFigure(in.motion.heldBall)); }
 void editorState::recordPlayFrame() { controlsOf(*this).recordFrame(); }
 viewState editorState::currentView() const { return tumbla::currentView(*this); }
 void editorState::showView(const viewState& v) { tumbla::showView(*this, v); }

@@ -13,6 +13,10 @@ namespace tumbla {
 
 class platform;
 
+// The scale the status line's text is drawn at; the help panel's text is
+// the same size while it fits.
+inline constexpr double statusTextScale = 0.6000000238418579;
+
 // `name` with its middle replaced by "..." so that at most `keep` bytes of
 // it remain; a character of several bytes is never cut.
 std::string shortenedInTheMiddle(const std::string& name, std::size_t keep);

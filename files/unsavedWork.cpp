@@ -10,6 +10,7 @@
 
 #include "files/fileContext.h"
 #include "document/ballFields.h"
+#include "document/linkFields.h"
 
 namespace tumbla {
 
@@ -62,13 +63,7 @@ bool applyExtras(fileContext& e, const recoveryExtras& x) {
         x.virtualLinks.size() != f.virtualLinks.size())
         return false;
     for (std::size_t i = 0; i < x.balls.size(); ++i) applyBallExtras(*f.allBalls[i], x.balls[i]);
-    for (std::size_t i = 0; i < x.virtualLinks.size(); ++i) {
-        link& l = *f.virtualLinks[i];
-        const virtualLinkLook& v = x.virtualLinks[i];
-        l.restLength = v.restLength;
-        l.width = v.width;
-        for (int c = 0; c < 3; ++c) l.colour[c] = v.colour[c];
-    }
+    for (std::size_t i = 0; i < x.virtualLinks.size(); ++i) applyLinkExtras(*f.virtualLinks[i], x.virtualLinks[i]);
     const sessionState& s = x.session;
     e.mode = s.mode;
     e.takeView(s.view);

@@ -89,11 +89,13 @@ void playControls::beginRecord() {
     playback.editsSeen = history.editsMade();
 }
 
-void playControls::noteStep(const motionInput& in, int heldPlace) {
+void playControls::noteStep(const stepInput& in, int heldPlace) {
     recordedStep& step = playback.pending;
-    step.input = in;
-    step.input.heldBall = nullptr;  // a place in the list names it instead
-    step.input.mainBall = nullptr;  // always the first ball
+    // The rectangle is the one the frame activated last, which a tool may
+    // have done again in the middle of the step.
+    const worldRect simulated = step.input.activeView;
+    step.input = valuesOf(in);
+    step.input.activeView = simulated;
     step.heldAtStep = heldPlace;
     playback.stepTaken = true;
 }

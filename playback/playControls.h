@@ -31,7 +31,7 @@ public:
     void beginRecord();
     // This frame's step took `in`; heldPlace names its held ball by its
     // place in the figure's list (-1 for none).
-    void noteStep(const motionInput& in, int heldPlace);
+    void noteStep(const stepInput& in, int heldPlace);
     void recordFrame();  // after the frame: its step, or a change made otherwise
 
 private:

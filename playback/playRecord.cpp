@@ -63,6 +63,17 @@ void applyMotion(figure& f, const frameMotion& m) {
     f.jumpState = m.jumpState;
 }
 
+stepInput valuesOf(const stepInput& in) {
+    stepInput values = in;
+    values.namedBalls = {};
+    values.namedLinks = {};
+    values.heldAtStart = nullptr;
+    values.motion.heldBall = nullptr;  // heldAtStep names it by its place
+    values.motion.mainBall = nullptr;  // always the first ball
+    values.hooks = nullptr;
+    return values;
+}
+
 namespace {
 
 // The ball the recorded step carried, found by its place once the balls
@@ -89,11 +100,9 @@ void replayStep(figure& f, const recordedStep& step) {
     ball* heldBefore = ballAt(f, step.heldAtMasses);
     ball* const named[] = {mainBall, heldBefore};
     replayHooks hooks(f, step);
-    stepInput in;
-    in.activeView = step.activeView;
+    stepInput in = step.input;
     in.namedBalls = named;
     in.heldAtStart = heldBefore;
-    in.motion = step.input;
     in.motion.mainBall = mainBall;
     in.hooks = &hooks;
     f.step(in);

@@ -52,15 +52,19 @@ struct frameMotion {
     viewState view;
 };
 
-// What one frame's step took from the editor. Balls are named by their
-// place in the figure's list at that moment, -1 for none.
+// What one frame's step took from the editor. The step's own input keeps
+// its values; its pointers and spans are left empty, for they name balls of
+// the live figure: the balls that matter are named by their place in the
+// figure's list at that moment, -1 for none.
 struct recordedStep {
-    worldRect activeView;   // the rectangle the frame simulated
+    stepInput input;        // activeView: the rectangle the frame simulated last
     int heldAtMasses = -1;  // the held ball when the effective masses were set
     int heldAtStep = -1;    // the held ball the step carried
-    motionInput input;      // its ball pointers left empty
     viewState viewAfter;    // the view at the end of the frame
 };
+
+// The input with every pointer and span emptied: only its values are kept.
+stepInput valuesOf(const stepInput& in);
 
 void readMotion(const figure& f, frameMotion& m);
 void applyMotion(figure& f, const frameMotion& m);
