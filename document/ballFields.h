@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "document/fieldTable.h"
+#include "document/screenCircles.h"
 #include "document/snapshot.h"
 #include "physics/entities.h"
 
@@ -26,7 +27,8 @@ template <auto BallMember, auto RecordMember, textForm Form, fieldUse Use, value
 using ballField = tableField<BallMember, RecordMember, Form, Use, Rule>;
 
 // In the figure text's order; the recovery extras take theirs in the same
-// order.
+// order. The last rows are the ball's screen circle, which the editor keeps
+// beside the figure (document/screenCircles.h) rather than on the ball.
 using ballFieldTable = std::tuple<
     ballField<&ball::number, &ballValues::number, textForm::ballNumber, fieldUse::textAndExtras>,
     ballField<&ball::mass, &ballValues::mass, textForm::real, fieldUse::text, valueRule::ballMass>,
@@ -44,9 +46,9 @@ using ballFieldTable = std::tuple<
     ballField<&ball::vy, &ballValues::vy, textForm::real, fieldUse::extras, valueRule::worldValue>,
     ballField<&ball::prevX, &ballValues::prevX, textForm::real, fieldUse::extras, valueRule::worldValue>,
     ballField<&ball::prevY, &ballValues::prevY, textForm::real, fieldUse::extras, valueRule::worldValue>,
-    ballField<&ball::screenX, &ballValues::screenX, textForm::real, fieldUse::extras, valueRule::finite>,
-    ballField<&ball::screenY, &ballValues::screenY, textForm::real, fieldUse::extras, valueRule::finite>,
-    ballField<&ball::screenRadius, &ballValues::screenRadius, textForm::real, fieldUse::extras, valueRule::nonNegative>>;
+    ballField<&screenCircle::x, &ballValues::screenX, textForm::real, fieldUse::extras, valueRule::finite>,
+    ballField<&screenCircle::y, &ballValues::screenY, textForm::real, fieldUse::extras, valueRule::finite>,
+    ballField<&screenCircle::radius, &ballValues::screenRadius, textForm::real, fieldUse::extras, valueRule::nonNegative>>;
 
 // visit(field) for every row, in the table's order.
 template <typename Visit>
@@ -54,24 +56,49 @@ constexpr void forEachBallField(Visit&& visit) {
     forEachField<ballFieldTable>(visit);
 }
 
-// The snapshot's records of a ball.
-inline void fillBallFixed(ballFixed& r, const ball& b) { fillFixedRecord<ballFieldTable>(r, b); }
-inline void fillBallValues(ballValues& r, const ball& b) { fillValuesRecord<ballFieldTable>(r, b); }
+// The rows of the ball's screen circle, from and onto a changing record.
+inline void fillCircleValues(ballValues& r, const screenCircle& c) {
+    forEachBallField([&](auto field) {
+        using F = decltype(field);
+        if constexpr (keptOnEntity<screenCircle, F>) {
+            static_assert(!keptFixed<ball, F>, "a ball's screen circle is kept in its changing record");
+            copyField(r.*F::onRecord, c.*F::onEntity);
+        }
+    });
+}
+inline void restoreCircle(screenCircle& c, const ballValues& values) {
+    forEachBallField([&](auto field) {
+        using F = decltype(field);
+        if constexpr (keptOnEntity<screenCircle, F>) copyField(c.*F::onEntity, values.*F::onRecord);
+    });
+}
 
-// A ball given back every field its records keep (it names no other ball).
-inline void restoreBallFields(ball& b, const ballFixed& fixed, const ballValues& values) {
+// The snapshot's records of a ball, with its screen circle.
+inline void fillBallFixed(ballFixed& r, const ball& b) { fillFixedRecord<ballFieldTable>(r, b); }
+inline void fillBallValues(ballValues& r, const ball& b, const screenCircle& c) {
+    fillValuesRecord<ballFieldTable>(r, b);
+    fillCircleValues(r, c);
+}
+
+// A ball given back every field its records keep (it names no other ball),
+// and its screen circle.
+inline void restoreBallFields(ball& b, screenCircle& c, const ballFixed& fixed, const ballValues& values) {
     restoreFields<ballFieldTable>(b, fixed, values, std::array<ball*, ballReferenceCount<ballFieldTable>()>{});
+    restoreCircle(c, values);
 }
 
 // The fields the recovery extras carry, from a record of them onto a ball
-// the figure text made. The record is the changing one, which every field
-// the extras carry must be kept in.
-inline void applyBallExtras(ball& b, const ballValues& extras) {
+// the figure text made and onto its screen circle. The record is the
+// changing one, which every field the extras carry must be kept in.
+inline void applyBallExtras(ball& b, screenCircle& c, const ballValues& extras) {
     forEachBallField([&](auto field) {
         using F = decltype(field);
         if constexpr (carries(F::use, fieldUse::extras)) {
             static_assert(!keptFixed<ball, F>, "a ball's extras are kept in its changing record");
-            copyField(b.*F::onEntity, extras.*F::onRecord);
+            if constexpr (keptOnEntity<ball, F>)
+                copyField(b.*F::onEntity, extras.*F::onRecord);
+            else
+                copyField(c.*F::onEntity, extras.*F::onRecord);
         }
     });
 }

@@ -87,6 +87,12 @@ using recordOf = typename classOfMember<std::remove_cv_t<decltype(Field::onRecor
 template <typename Entity>
 struct recordsOf;
 
+// Whether a row's field is kept on the entity itself. A table may also hold
+// rows of session state kept beside the entity (a ball's screen circle),
+// which the snapshot and the recovery file carry but the entity lacks.
+template <typename Entity, typename Field>
+constexpr bool keptOnEntity = std::is_same_v<entityOf<Field>, Entity>;
+
 // Whether a row's record field is one of the fixed fields.
 template <typename Entity, typename Field>
 constexpr bool keptFixed = std::is_same_v<recordOf<Field>, typename recordsOf<Entity>::fixed>;
@@ -136,7 +142,7 @@ template <typename Table, typename Entity>
 void fillValuesRecord(typename recordsOf<Entity>::values& r, const Entity& e) {
     forEachField<Table>([&](auto field) {
         using F = decltype(field);
-        if constexpr (!keptFixed<Entity, F>) copyField(r.*F::onRecord, e.*F::onEntity);
+        if constexpr (!keptFixed<Entity, F> && keptOnEntity<Entity, F>) copyField(r.*F::onRecord, e.*F::onEntity);
     });
     if constexpr (requires { r.unused; }) r.unused = 0;
 }
@@ -168,7 +174,7 @@ void restoreFields(Entity& e, const Fixed& fixed, const Values& values, const Ba
         using F = decltype(field);
         if constexpr (F::form == textForm::ballReference)
             e.*F::onEntity = balls[i++];
-        else
+        else if constexpr (keptOnEntity<Entity, F>)
             copyField(e.*F::onEntity, recordField<F>(fixed, values));
     });
 }

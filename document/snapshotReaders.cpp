@@ -72,11 +72,15 @@ std::uint64_t madeSoFar(const tension*) { return tensionsMade(); }
 
 // The snapshot's records of an entity, as its field table says.
 void fillFixed(ballFixed& r, const ball& b) { fillBallFixed(r, b); }
-void fillValues(ballValues& r, const ball& b) { fillBallValues(r, b); }
+void fillValues(ballValues& r, const ball& b, const screenCircles* circles) {
+    fillBallValues(r, b, circles->of(b.serial));
+}
 void fillFixed(linkFixed& r, const link& l) { fillFixedRecord<linkFieldTable>(r, l); }
-void fillValues(linkValues& r, const link& l) { fillValuesRecord<linkFieldTable>(r, l); }
+void fillValues(linkValues& r, const link& l, const screenCircles*) { fillValuesRecord<linkFieldTable>(r, l); }
 void fillFixed(tensionFixed& r, const tension& t) { fillFixedRecord<tensionFieldTable>(r, t); }
-void fillValues(tensionValues& r, const tension& t) { fillValuesRecord<tensionFieldTable>(r, t); }
+void fillValues(tensionValues& r, const tension& t, const screenCircles*) {
+    fillValuesRecord<tensionFieldTable>(r, t);
+}
 
 // A block shared by snapshots, its bytes counted while it lives.
 template <typename T>
@@ -125,8 +129,10 @@ public:
     // change since the last read can have altered a field of an entity that
     // was there then.
     void begin(const records& previousRecords, const std::vector<E*>& entityList, bool valuesAreCurrent,
-               const std::shared_ptr<blockMemory>& blockMemory, std::size_t pieces) {
+               const std::shared_ptr<blockMemory>& blockMemory, std::size_t pieces,
+               const screenCircles* circlesOfBalls = nullptr) {
         previous = &previousRecords;
+        circles = circlesOfBalls;
         entities = &entityList;
         valuesCurrent = valuesAreCurrent;
         store = &blockMemory;
@@ -232,7 +238,7 @@ private:
     chunk sameIdentity(scratch& p, const chunk& old, std::size_t first) {
         if (valuesCurrent) return old;
         const std::size_t m = old.size();
-        for (std::size_t i = 0; i < m; ++i) fillValues(p.values[i], *(*entities)[first + i]);
+        for (std::size_t i = 0; i < m; ++i) fillValues(p.values[i], *(*entities)[first + i], circles);
         chunk c;
         c.identity = old.identity;
         c.values = sharedOrNewValues(p, &old, m);
@@ -246,7 +252,7 @@ private:
         while (first + m < to && m < chunkMaximum) {
             const E& e = *(*entities)[first + m];
             p.serials[m] = e.serial;
-            fillValues(p.values[m], e);
+            fillValues(p.values[m], e, circles);
             ++m;
             if (m >= chunkMinimum && cutsChunkAfter(e.serial)) break;
         }
@@ -301,6 +307,7 @@ private:
     // The read in progress.
     const records* previous = nullptr;
     const std::vector<E*>* entities = nullptr;
+    const screenCircles* circles = nullptr;  // the balls' screen circles, when the entities are balls
     bool valuesCurrent = false;
     bool addressesHold = false;
     const std::shared_ptr<blockMemory>* store = nullptr;
@@ -350,8 +357,9 @@ void restoreList(std::vector<Entity*>& list, const recordList<Fixed, Values>& re
 
 }  // namespace
 
-void readSnapshot(snapshotReaders& read, taskRunner& tasks, const figure& f, const figureSnapshot& last,
-                  const knownSince& known, const std::shared_ptr<blockMemory>& counter, figureSnapshot& s) {
+void readSnapshot(snapshotReaders& read, taskRunner& tasks, const figure& f, const screenCircles& circles,
+                  const figureSnapshot& last, const knownSince& known, const std::shared_ptr<blockMemory>& counter,
+                  figureSnapshot& s) {
     const bool structure = !known.structure;
     // Balls are read every time; links, tensions and virtual links only
     // when a change may have touched them.
@@ -363,7 +371,7 @@ void readSnapshot(snapshotReaders& read, taskRunner& tasks, const figure& f, con
     auto piecesOf = [&](std::size_t n) {
         return twoThreads ? std::clamp<std::size_t>(n / entitiesAPiece, 1, maxPieces) : 1;
     };
-    read.balls.begin(last.balls, f.allBalls, false, counter, piecesOf(f.allBalls.size()));
+    read.balls.begin(last.balls, f.allBalls, false, counter, piecesOf(f.allBalls.size()), &circles);
     if (structure) {
         read.links.begin(last.links, f.allLinks, known.linkValuesCurrent, counter, piecesOf(f.allLinks.size()));
         read.tensions.begin(last.tensions, f.allTensions, known.tensionValuesCurrent, counter, piecesOf(f.allTensions.size()));
@@ -403,14 +411,15 @@ void readSnapshot(snapshotReaders& read, taskRunner& tasks, const figure& f, con
     }
 }
 
-void restoreSnapshot(snapshotReaders& read, figure& fig, const figureSnapshot& s) {
+void restoreSnapshot(snapshotReaders& read, figure& fig, const figureSnapshot& s, screenCircles* circles) {
     serialTable<ball*> byId;
     byId.reset(s.balls.size());
     fig.allBalls.reserve(s.balls.size());
     s.balls.forEach([&](std::uint64_t serial, const ballFixed& fixed, const ballValues& r) {
         ball* b = new ball;
         b->serial = serial;
-        restoreBallFields(*b, fixed, r);
+        screenCircle unread;
+        restoreBallFields(*b, circles ? circles->at(serial) : unread, fixed, r);
         fig.allBalls.push_back(b);
         byId.add(serial, b);
     });

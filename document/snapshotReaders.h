@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "document/screenCircles.h"
 #include "document/snapshot.h"
 #include "physics/figure.h"
 
@@ -22,15 +23,18 @@ struct knownSince {
     bool tensionValuesCurrent = false;  // no field of a tension that was there then
 };
 
-// Reads the figure into s, sharing with last every chunk that is the same;
-// with the structure known, s takes last's links, tensions and virtual
-// links without reading them. New blocks are counted in the store. A large
+// Reads the figure, with its balls' screen circles, into s, sharing with
+// last every chunk that is the same; with the structure known, s takes
+// last's links, tensions and virtual links without reading them. New blocks are counted in the store. A large
 // figure's lists are read in pieces, which one helper of tasks may share.
-void readSnapshot(snapshotReaders& read, taskRunner& tasks, const figure& f, const figureSnapshot& last,
-                  const knownSince& known, const std::shared_ptr<blockMemory>& store, figureSnapshot& s);
+void readSnapshot(snapshotReaders& read, taskRunner& tasks, const figure& f, const screenCircles& circles,
+                  const figureSnapshot& last, const knownSince& known, const std::shared_ptr<blockMemory>& store,
+                  figureSnapshot& s);
 
 // Appends the snapshot's entities to the figure's emptied master lists,
 // with their serial numbers; a record naming a missing ball is dropped.
-void restoreSnapshot(snapshotReaders& read, figure& fig, const figureSnapshot& s);
+// The balls' screen circles go back to `circles`; null for a figure whose
+// circles nobody reads (one replayed out of sight).
+void restoreSnapshot(snapshotReaders& read, figure& fig, const figureSnapshot& s, screenCircles* circles);
 
 }  // namespace tumbla

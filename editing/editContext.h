@@ -87,11 +87,14 @@ public:
     double pointerWorldX();
     double pointerWorldY();
     worldRect visibleWorld() const;  // the view's edges as updateView left them
-    void project(ball& b) const;     // its screen circle in the current view
+    void project(const ball& b);     // its screen circle in the current view
     // The circle the ball's last projection left, which may be from an
     // earlier view: a ball out of view keeps the one it last had. Drawing
     // and the tools read it only through here.
-    screenCircle screenOf(const ball& b) const { return {b.screenX, b.screenY, b.screenRadius}; }
+    screenCircle screenOf(const ball& b) const { return circles.of(b.serial); }
+    // Every ball's last circle, by serial number; the undo history and the
+    // recovery file keep and bring them back with the figure.
+    screenCircles circles;
 
     // --- Reshaping what is picked (editing/, one file each) ---
     void copySelection();  // clipboard.cpp: the picked part as figure text

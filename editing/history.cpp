@@ -325,7 +325,7 @@ void figureHistory::captureFigure(figureSnapshot& s) {
     known.structure = structureReusable();
     known.linkValuesCurrent = h.linkValuesCurrent;
     known.tensionValuesCurrent = h.tensionValuesCurrent;
-    readSnapshot(*h.readers, *h.tasks, e.fig, h.last, known, h.blocks, s);
+    readSnapshot(*h.readers, *h.tasks, e.fig, e.circles, h.last, known, h.blocks, s);
     if (!known.structure) h.structureCurrent = h.linkValuesCurrent = h.tensionValuesCurrent = true;
     s.fileName = fileName;
     h.last = s;
@@ -337,7 +337,7 @@ void figureHistory::restoreFigure(const figureSnapshot& s) {
     e.fig.retireFigure();
 
     if (!h.readers) h.readers = makeSnapshotReaders();
-    restoreSnapshot(*h.readers, e.fig, s);
+    restoreSnapshot(*h.readers, e.fig, s, &e.circles);
     // The entities are new but have the serial numbers and fields of the
     // snapshot, which the next snapshot therefore shares whole.
     h.last = s;

@@ -140,10 +140,11 @@ worldRect editContext::visibleWorld() const {
     return r;
 }
 
-void editContext::project(ball& b) const {
-    b.screenX = worldToScreenX(b.x, viewCentreX, zoom, drawAreaWidth);
-    b.screenY = worldToScreenY(b.y, viewCentreY, zoom, displayHeight);
-    b.screenRadius = b.radius * zoom;
+void editContext::project(const ball& b) {
+    screenCircle& c = circles.at(b.serial);
+    c.x = worldToScreenX(b.x, viewCentreX, zoom, drawAreaWidth);
+    c.y = worldToScreenY(b.y, viewCentreY, zoom, displayHeight);
+    c.radius = b.radius * zoom;
 }
 
 }  // namespace tumbla

@@ -2,6 +2,7 @@
 // World to screen: the only transform between the figure and the window.
 #pragma once
 
+#include "document/screenCircles.h"
 #include "physics/entities.h"
 
 namespace tumbla {
@@ -13,11 +14,6 @@ inline double worldToScreenX(double worldX, double centreX, double zoom, double 
 inline double worldToScreenY(double worldY, double centreY, double zoom, double areaHeight) {
     return areaHeight / 2 + (worldY - centreY) * zoom;
 }
-
-// A ball's circle on the screen, as the last projection of it left it.
-struct screenCircle {
-    double x = 0.0, y = 0.0, radius = 0.0;
-};
 
 // Strict hit test of a window pixel against a ball's last projected circle.
 inline bool underPointer(const screenCircle& c, int mouseX, int mouseY) {

@@ -62,7 +62,7 @@ bool applyExtras(fileContext& e, const recoveryExtras& x) {
     if (x.balls.size() != f.allBalls.size() || x.links != f.allLinks.size() || x.tensions != f.allTensions.size() ||
         x.virtualLinks.size() != f.virtualLinks.size())
         return false;
-    for (std::size_t i = 0; i < x.balls.size(); ++i) applyBallExtras(*f.allBalls[i], x.balls[i]);
+    for (std::size_t i = 0; i < x.balls.size(); ++i) applyBallExtras(*f.allBalls[i], e.circles.at(f.allBalls[i]->serial), x.balls[i]);
     for (std::size_t i = 0; i < x.virtualLinks.size(); ++i) applyLinkExtras(*f.virtualLinks[i], x.virtualLinks[i]);
     const sessionState& s = x.session;
     e.mode = s.mode;

@@ -52,15 +52,10 @@ struct ball {
     double anchorX = 0.0, anchorY = 0.0;
     anchoring anchored = anchoring::anchored;
     int tensionCount = 0;
-    double screenX = 0.0, screenY = 0.0, screenRadius = 0.0;
     int bodyNumber = 0;
+    int number = 0;
     double mass = 1.0;
     double shiftX = 0.0, shiftY = 0.0;
-    int number = 0;
-    double vx = 0.0, vy = 0.0;
-    double prevX = 0.0, prevY = 0.0;
-    double x = 0.0, y = 0.0;
-    double radius = 15.0;
     int colour[3] = {0, 0, 0};
 
     // Bookkeeping, not part of the figure: set when the ball has left the
@@ -68,6 +63,13 @@ struct ball {
     bool dead = false;
     int scratch = 0;
     std::uint64_t serial = ++ballsMade();
+
+    // The motion last: in a pooled record of 192 bytes these fields share
+    // one cache line, which every step and every recorded frame read.
+    double vx = 0.0, vy = 0.0;
+    double prevX = 0.0, prevY = 0.0;
+    double x = 0.0, y = 0.0;
+    double radius = 15.0;
 
     // Pooled: a large figure allocates many at once (lifetime.cpp).
     static void* operator new(std::size_t size);

@@ -251,7 +251,7 @@ void playRecord::rebuildReplay(std::size_t key) {
     const keyFrame& k = keys[key];
     if (replayEpoch != k.structure) {
         replay.retireFigure();
-        restoreSnapshot(*readers, replay, k.structure->figure);
+        restoreSnapshot(*readers, replay, k.structure->figure, nullptr);
         replay.regroup();
         replayEpoch = k.structure;
     }

@@ -95,7 +95,7 @@ bool outsideWindow(double ax, double ay, double bx, double by, double reach, dou
 // the records a few items ahead lets their loads overlap.
 constexpr std::size_t prefetchAhead = 8;
 void touchSoon(const ball* b) {
-    __builtin_prefetch(&b->screenX);
+    __builtin_prefetch(&b->serial);  // which names the ball's screen circle
     __builtin_prefetch(&b->x);
 }
 void touchSoon(const link* l) { __builtin_prefetch(l); }

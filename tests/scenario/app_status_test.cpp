@@ -137,17 +137,17 @@ TEST_F(status, anchoredBallsCarryACrossInDrawModeOnly) {
     freed->anchored = anchoring::free;
     ASSERT_EQ(anchored->anchored, anchoring::anchored);
     frames(1);
-    EXPECT_EQ(crossLinesAt(anchored->screenX, anchored->screenY), 2);
-    EXPECT_EQ(crossLinesAt(freed->screenX, freed->screenY), 0);
-    EXPECT_EQ(crossLinesAt(main->screenX, main->screenY), 0);
+    EXPECT_EQ(crossLinesAt(editor.screenOf(*anchored).x, editor.screenOf(*anchored).y), 2);
+    EXPECT_EQ(crossLinesAt(editor.screenOf(*freed).x, editor.screenOf(*freed).y), 0);
+    EXPECT_EQ(crossLinesAt(editor.screenOf(*main).x, editor.screenOf(*main).y), 0);
     // Too small on screen to read as a cross: none.
     editor.zoom = 0.1;
     frames(1);
-    EXPECT_EQ(crossLinesAt(anchored->screenX, anchored->screenY), 0);
+    EXPECT_EQ(crossLinesAt(editor.screenOf(*anchored).x, editor.screenOf(*anchored).y), 0);
     editor.zoom = 1;
     tapKey(keyP);
     frames(1);
-    EXPECT_EQ(crossLinesAt(anchored->screenX, anchored->screenY), 0);
+    EXPECT_EQ(crossLinesAt(editor.screenOf(*anchored).x, editor.screenOf(*anchored).y), 0);
 }
 
 }  // namespace

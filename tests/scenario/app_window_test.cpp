@@ -57,8 +57,8 @@ TEST_F(window, aResizedWindowMapsThePointerToTheWorld) {
         EXPECT_EQ(b->x, (x - panelX / 2.0) / 0.5 + 40);
         EXPECT_EQ(b->y, (y - s.height / 2.0) / 0.5 + 300);
         frames(1);
-        EXPECT_EQ(b->screenX, x);
-        EXPECT_EQ(b->screenY, y);
+        EXPECT_EQ(editor.screenOf(*b).x, x);
+        EXPECT_EQ(editor.screenOf(*b).y, y);
         // Just right of it is the toolbar: no ball.
         clickAt(panelX + 10, 300);
         EXPECT_EQ(editor.fig.allBalls.size(), 1u);

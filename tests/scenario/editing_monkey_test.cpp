@@ -88,9 +88,9 @@ TEST(editingMonkey, randomInputNeverCrashesHangsOrLeavesNonFiniteValues) {
         else if (chance(8) && !editor->fig.activeBalls.empty()) {
             // Onto a ball, to start drags, select and hold.
             const ball* b = editor->fig.activeBalls[pick(0, static_cast<int>(editor->fig.activeBalls.size()) - 1)];
-            if (std::isfinite(b->screenX) && std::isfinite(b->screenY) && std::fabs(b->screenX) < 1e6 &&
-                std::fabs(b->screenY) < 1e6)
-                io->movePointer(static_cast<int>(b->screenX), static_cast<int>(b->screenY));
+            const screenCircle c = editor->screenOf(*b);
+            if (std::isfinite(c.x) && std::isfinite(c.y) && std::fabs(c.x) < 1e6 && std::fabs(c.y) < 1e6)
+                io->movePointer(static_cast<int>(c.x), static_cast<int>(c.y));
         }
         if (chance(10)) {
             // Aim at a toolbar button: the whole column, Quit and the dialogs included.

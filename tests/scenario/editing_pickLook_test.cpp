@@ -199,7 +199,7 @@ TEST_F(pickLook, undoAndRedoKeepThePickWhereItsItemsAreStillThere) {
         frames(1);
         if (!editor.picked.many()) continue;
         EXPECT_EQ(
-            colourAt(editor.picked.selectedBall->screenX, editor.picked.selectedBall->screenY),
+            colourAt(editor.screenOf(*editor.picked.selectedBall).x, editor.screenOf(*editor.picked.selectedBall).y),
             drawnAs::pickColour);
         control(keyZ);  // back to the chain as it was
     }

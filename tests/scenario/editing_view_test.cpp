@@ -58,10 +58,10 @@ TEST_F(viewControls, homeFramesEveryBall) {
         for (const drawCall& c : io.calls) drawn += c.kind == drawCall::imageCall && c.image == editor.ballImage;
         EXPECT_EQ(drawn, static_cast<int>(r.balls.size()));
         for (const ball* b : editor.fig.allBalls) {
-            EXPECT_GE(b->screenX - b->screenRadius, 0.0);
-            EXPECT_LE(b->screenX + b->screenRadius, editor.drawAreaWidth);
-            EXPECT_GE(b->screenY - b->screenRadius, 0.0);
-            EXPECT_LE(b->screenY + b->screenRadius, editor.displayHeight);
+            EXPECT_GE(editor.screenOf(*b).x - editor.screenOf(*b).radius, 0.0);
+            EXPECT_LE(editor.screenOf(*b).x + editor.screenOf(*b).radius, editor.drawAreaWidth);
+            EXPECT_GE(editor.screenOf(*b).y - editor.screenOf(*b).radius, 0.0);
+            EXPECT_LE(editor.screenOf(*b).y + editor.screenOf(*b).radius, editor.displayHeight);
         }
     }
 }

@@ -52,7 +52,7 @@ struct scene {
     // of the press; returns the pointer, which stays there.
     std::pair<int, int> pressOn(ball* b, int button) {
         ed.project(*b);
-        const int px = static_cast<int>(b->screenX), py = static_cast<int>(b->screenY);
+        const int px = static_cast<int>(ed.screenOf(*b).x), py = static_cast<int>(ed.screenOf(*b).y);
         io.movePointer(px, py);
         io.pressButton(button);
         frames(1);

@@ -173,11 +173,11 @@ TEST_F(playback, aGrabbedBallFollowsThePointerWhilePaused) {
     tapKey(keyTab);
     const std::vector<std::uint64_t> before = bitsOf(editor);
     ball* target = editor.fig.allBalls.back();  // the grid's last ball
-    moveTo(static_cast<int>(target->screenX), static_cast<int>(target->screenY));
+    moveTo(static_cast<int>(editor.screenOf(*target).x), static_cast<int>(editor.screenOf(*target).y));
     down(2);
     frames(1);
     ASSERT_EQ(editor.heldBall, target);
-    moveTo(static_cast<int>(target->screenX) + 60, static_cast<int>(target->screenY) - 80);
+    moveTo(static_cast<int>(editor.screenOf(*target).x) + 60, static_cast<int>(editor.screenOf(*target).y) - 80);
     frames(3);
     EXPECT_EQ(target->x, editor.pointerWorldX());
     EXPECT_EQ(target->y, editor.pointerWorldY());
@@ -268,7 +268,7 @@ void steer(editorState&, headlessPlatform& io, int k) {
 void grabAndThrow(editorState& e, headlessPlatform& io, int k) {
     if (k == 30) {
         const ball* b = e.fig.allBalls.back();
-        io.movePointer(static_cast<int>(b->screenX), static_cast<int>(b->screenY));
+        io.movePointer(static_cast<int>(e.screenOf(*b).x), static_cast<int>(e.screenOf(*b).y));
         io.pressButton(2);
     }
     if (k > 30 && k <= 60) io.movePointer(io.pointerX + 3, io.pointerY - 4);

@@ -38,7 +38,7 @@ TEST(grabTool, whatGrabs) {
         fixture f;
         ball* b = f.at(100, 100, 10);
         f.ed.fig.activeBalls = {b};
-        b->screenX = 200, b->screenY = 150, b->screenRadius = 10;
+        f.ed.circles.at(b->serial) = {200, 150, 10};
         f.io.movePointer(205, 155);
         f.io.pressButton(r.button);
         if (r.control) f.io.pressKey(keyLeftControl);
@@ -52,7 +52,7 @@ TEST(grabTool, lastBallUnderThePointerWinsAndReleaseDrops) {
     fixture f;
     ball* a = f.at(0, 0);
     ball* b = f.at(0, 0);
-    for (ball* x : {a, b}) x->screenX = 100, x->screenY = 100, x->screenRadius = 10;
+    for (ball* x : {a, b}) f.ed.circles.at(x->serial) = {100, 100, 10};
     f.ed.fig.activeBalls = {a, b};
     f.ed.mode = figureMode::play;
     f.io.movePointer(100, 110);  // on the edge: not inside
@@ -72,9 +72,9 @@ TEST(view, projectsABallIntoTheWindow) {
     f.ed.viewCentreX = 100, f.ed.viewCentreY = 50, f.ed.zoom = 2;
     ball* a = f.at(100, 50, 10);
     f.ed.project(*a);
-    EXPECT_EQ(a->screenX, 390.0);
-    EXPECT_EQ(a->screenY, 350.0);
-    EXPECT_EQ(a->screenRadius, 20.0);
+    EXPECT_EQ(f.ed.screenOf(*a).x, 390.0);
+    EXPECT_EQ(f.ed.screenOf(*a).y, 350.0);
+    EXPECT_EQ(f.ed.screenOf(*a).radius, 20.0);
 }
 
 }  // namespace

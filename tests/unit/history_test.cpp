@@ -21,10 +21,10 @@ struct historyParts : ::testing::Test {
     editorState ed{io};
 
     // Every ball field that lasts between frames, as bits.
-    static std::vector<std::uint64_t> ballBits(const ball& b) {
+    static std::vector<std::uint64_t> ballBits(const ball& b, const screenCircle& c) {
         std::vector<std::uint64_t> v;
         for (double d : {b.angleStrength, b.anchorX, b.anchorY, b.mass, b.vx, b.vy, b.prevX, b.prevY, b.x, b.y,
-                         b.radius, b.screenX, b.screenY, b.screenRadius})
+                         b.radius, c.x, c.y, c.radius})
             v.push_back(std::bit_cast<std::uint64_t>(d));
         for (int i : {static_cast<int>(b.rolls), static_cast<int>(b.anchored), b.number, static_cast<int>(b.kind), b.colour[0], b.colour[1], b.colour[2]})
             v.push_back(static_cast<std::uint64_t>(i));
@@ -57,8 +57,8 @@ TEST_F(historyParts, restoreGivesBackEveryFieldAndOrderWithoutRandomNumbers) {
         b->rolls = static_cast<rolling>(i % 2);
         b->anchored = static_cast<anchoring>(i % 3 == 0);
         b->number = i % 7;
-        b->screenX = i;
-        b->screenRadius = odd[(i + 3) % 6];
+        ed.circles.at(b->serial).x = i;
+        ed.circles.at(b->serial).radius = odd[(i + 3) % 6];
     }
     for (int i = 0; i + 2 < 600; i += 2) {
         link* l = figures::addLink(ed, ed.fig.allBalls[i + 2], ed.fig.allBalls[i]);
@@ -75,7 +75,7 @@ TEST_F(historyParts, restoreGivesBackEveryFieldAndOrderWithoutRandomNumbers) {
     ed.currentFileName = "shown.tumbla";
 
     std::vector<std::vector<std::uint64_t>> balls;
-    for (const ball* b : ed.fig.allBalls) balls.push_back(ballBits(*b));
+    for (const ball* b : ed.fig.allBalls) balls.push_back(ballBits(*b, ed.screenOf(*b)));
     figureSnapshot s;
     ed.captureFigure(s);
     const std::vector<ball*> oldBalls = ed.fig.allBalls;
@@ -88,7 +88,7 @@ TEST_F(historyParts, restoreGivesBackEveryFieldAndOrderWithoutRandomNumbers) {
     ASSERT_EQ(ed.fig.allBalls.size(), balls.size());
     for (std::size_t i = 0; i < balls.size(); ++i) {
         EXPECT_NE(ed.fig.allBalls[i], oldBalls[i]);
-        EXPECT_EQ(ballBits(*ed.fig.allBalls[i]), balls[i]) << "ball " << i;
+        EXPECT_EQ(ballBits(*ed.fig.allBalls[i], ed.screenOf(*ed.fig.allBalls[i])), balls[i]) << "ball " << i;
     }
     ASSERT_EQ(ed.fig.allLinks.size(), oldLinks.size());
     for (std::size_t i = 0; i < oldLinks.size(); ++i) {

@@ -169,7 +169,7 @@ TEST_F(drawing, ballPlaceAndScaleFollowTheView) {
     EXPECT_EQ(calls[0].y1, 350.0 + (-20.0 - 0.0) * 2.0);
     EXPECT_EQ(calls[0].scaleX, ballScale * 30.0);
     EXPECT_EQ(calls[0].scaleY, ballScale * 30.0);
-    EXPECT_EQ(b->screenRadius, 30.0);
+    EXPECT_EQ(editor.screenOf(*b).radius, 30.0);
 }
 
 TEST_F(drawing, linkColours) {
@@ -414,7 +414,7 @@ TEST_F(partlyInView, offScreenItemsAreLeftOutAndTheRestDrawnAsBefore) {
         editor.zoom = v.zoom;
         io.resizeWindow(v.windowW, v.windowH);
         const std::vector<drawCall> whole = everyItemDrawn();
-        for (ball* b : editor.fig.activeBalls) b->screenX = b->screenY = b->screenRadius = -1;
+        for (ball* b : editor.fig.activeBalls) editor.circles.at(b->serial) = {-1, -1, -1};
         io.calls.clear();
         editor.drawFigure();
         const std::vector<drawCall> drawn = io.calls;
@@ -424,7 +424,7 @@ TEST_F(partlyInView, offScreenItemsAreLeftOutAndTheRestDrawnAsBefore) {
         ASSERT_GE(drawn.size(), tail);
         for (std::size_t i = 1; i <= tail; ++i)
             EXPECT_TRUE(sameCall(drawn[drawn.size() - i], whole[whole.size() - i])) << "main ball call " << i;
-        EXPECT_EQ(drawn[drawn.size() - tail].x1, editor.mainBall->screenX);
+        EXPECT_EQ(drawn[drawn.size() - tail].x1, editor.screenOf(*editor.mainBall).x);
 
         std::size_t at = 0, shown = 0;
         for (std::size_t i = 0; i < mainBallCalls; ++i) {
@@ -449,9 +449,9 @@ TEST_F(partlyInView, offScreenItemsAreLeftOutAndTheRestDrawnAsBefore) {
         EXPECT_EQ(at, drawn.size() - tail) << "drawn calls that the whole drawing does not have, or out of order";
         EXPECT_GT(shown, 0u) << "nothing was off screen";
         for (ball* b : editor.fig.activeBalls) {
-            EXPECT_EQ(b->screenX, worldToScreenX(b->x, v.centreX, v.zoom, editor.drawAreaWidth));
-            EXPECT_EQ(b->screenY, worldToScreenY(b->y, v.centreY, v.zoom, editor.displayHeight));
-            EXPECT_EQ(b->screenRadius, b->radius * v.zoom);
+            EXPECT_EQ(editor.screenOf(*b).x, worldToScreenX(b->x, v.centreX, v.zoom, editor.drawAreaWidth));
+            EXPECT_EQ(editor.screenOf(*b).y, worldToScreenY(b->y, v.centreY, v.zoom, editor.displayHeight));
+            EXPECT_EQ(editor.screenOf(*b).radius, b->radius * v.zoom);
         }
     }
 }
@@ -476,7 +476,7 @@ TEST_F(partlyInView, itemsAtTheWindowsEdges) {
     EXPECT_TRUE(std::all_of(main + 1, drawn.data() + drawn.size(),
                             [](const drawCall& c) { return c.kind == drawCall::lineCall; }))
         << "the main ball last, its anchor mark after it";
-    EXPECT_EQ(justOutside->screenX, -20.0) << "projected though not drawn";
+    EXPECT_EQ(editor.screenOf(*justOutside).x, -20.0) << "projected though not drawn";
 }
 
 }  // namespace
