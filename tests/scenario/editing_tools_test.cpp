@@ -3,6 +3,7 @@
 // space, a ball and a link; link dragging, virtual links, overlapping balls,
 // the N and P keys, the Control edits and the main ball rules.
 #include <cmath>
+#include <cstdint>
 
 #include "tests/scenario/editing_harness.h"
 
@@ -591,4 +592,28 @@ TEST_F(tools, aDragFromABallDeletedInTheSameFrameMakesNoLink) {
         editor.fig.deleteBall(editor.fig.allBalls.back(), afterRemoval::regroup);
         frames(1);
     }
+}
+
+TEST_F(tools, aReleaseFindsABallOutOfViewWhereItWasLastDrawnEvenAfterAnUndo) {
+    placeAt(200, 300);
+    ball* far = placeAt(400, 300);
+    far->x = 100000.0;  // out of view from the next active-set rebuild on
+    far->anchorX = far->x;
+    const std::uint64_t farSerial = far->serial;
+    frames(2);
+    // A change and its undo build every ball again.
+    placeAt(600, 300);
+    control(keyZ);
+    ASSERT_EQ(editor.fig.allBalls.size(), 2u);
+    // The release meets the far ball at the circle it was last drawn at and
+    // links to it, besides the ball it places there (nothing in view is
+    // under the pointer).
+    dragFromTo(200, 300, 400, 300);
+    const ball* start = editor.fig.allBalls[0];
+    std::vector<std::uint64_t> linkedTo;
+    for (const tumbla::link* l : editor.fig.allLinks)
+        if (l->ballA == start) linkedTo.push_back(l->ballB->serial);
+    EXPECT_EQ(editor.fig.allBalls.size(), 3u);
+    ASSERT_EQ(linkedTo.size(), 2u);
+    EXPECT_EQ(linkedTo[0], farSerial);
 }
