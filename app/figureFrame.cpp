@@ -148,6 +148,7 @@ editorState::fallenBalls editorState::fallenOutOf(const std::vector<ball*>& ball
 
 void editorState::clearScene() {
     fig.clearScene();
+    forgetCirclesOfGoneBalls();
     viewCentreX = 0.0;
     viewCentreY = 350.0;
     zoom = 1.0;

@@ -95,6 +95,10 @@ public:
     // Every ball's last circle, by serial number; the undo history and the
     // recovery file keep and bring them back with the figure.
     screenCircles circles;
+    // After the figure was replaced whole: the circles of the balls it held
+    // go, with their memory (an undo that brings the balls back brings
+    // their circles too).
+    void forgetCirclesOfGoneBalls();
 
     // --- Reshaping what is picked (editing/, one file each) ---
     void copySelection();  // clipboard.cpp: the picked part as figure text

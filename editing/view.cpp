@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "editing/editContext.h"
@@ -138,6 +139,12 @@ worldRect editContext::visibleWorld() const {
     r.top = viewTop;
     r.bottom = viewBottom;
     return r;
+}
+
+void editContext::forgetCirclesOfGoneBalls() {
+    std::uint64_t lowest = ballsMade() + 1;
+    for (const ball* b : fig.allBalls) lowest = std::min(lowest, b->serial);
+    circles.forgetBefore(lowest);
 }
 
 void editContext::project(const ball& b) {

@@ -198,6 +198,7 @@ bool fileContext::readChosenFile(readMode how, const std::string& chosen, std::s
                         fig.retireFigure();
                     }
                     staged.appendTo(fig);
+                    if (replace) forgetCirclesOfGoneBalls();
                     read = true;
                 } catch (const std::bad_alloc&) {
                     why = stopReason(readOutcome::outOfMemory);
