@@ -106,13 +106,6 @@ void touchEnds(const link* l) {
 
 }  // namespace
 
-void drawItem::setKey() {
-    if (ball) sortKey = ball->radius;
-    if (link) sortKey = link->width;
-}
-
-int drawItem::compare(const drawItem& other) const { return sortKey <= other.sortKey ? -1 : 1; }
-
 void figureDrawer::drawFigure(const figureLook& look) {
     platform& io = e.io;
     const figure& fig = e.fig;

@@ -17,9 +17,6 @@ struct drawItem {
     tumbla::ball* ball = nullptr;
     tumbla::link* link = nullptr;
     double sortKey = 0.0;
-
-    void setKey();
-    int compare(const drawItem& other) const;
 };
 
 // What the figure's look takes from the application besides the edit
